@@ -18,8 +18,12 @@ bool RecordProjectCover(const QString& configDir, const QString& project, const 
         return SetProjectCover(project, QString(), list);
     const QString dir = QDir::fromNativeSeparators(configDir) + QStringLiteral("ProjectConver/");
     QDir().mkpath(dir);
-    const QString file = dir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-                         QStringLiteral(".png");
+    // Named by the time of the save; a picture of that millisecond already there (another save of
+    // the same moment) keeps its file, the new one takes the next free number.
+    const QString stem = dir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    QString file = stem + QStringLiteral(".png");
+    for (int n = 1; QFileInfo::exists(file); ++n)
+        file = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png");
     if (!WriteImageWhole(file, picture, "PNG")) {
         WriteLog(QStringLiteral("project cover not written: %1").arg(file));
         return false;

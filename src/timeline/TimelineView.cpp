@@ -278,14 +278,14 @@ void TTimelineView::tbTimeZoomChange(int level) {
 }
 
 void TTimelineView::btnZoomInClick() {
-    if (!m_zoomClicks.accept(m_clock.elapsed()))
+    if (!m_zoomClicks.accept(m_zoomClickClock ? m_zoomClickClock() : m_clock.elapsed()))
         return;
     tbTimeZoomChange(m_nZoom - 5);
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
 }
 
 void TTimelineView::btnZoomOutClick() {
-    if (!m_zoomClicks.accept(m_clock.elapsed()))
+    if (!m_zoomClicks.accept(m_zoomClickClock ? m_zoomClickClock() : m_clock.elapsed()))
         return;
     tbTimeZoomChange(m_nZoom + 5);
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);

@@ -34,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
 class TfrmSlip;
 class TimelineHeaderWidget;
 class TimelineRulerWidget;
@@ -71,6 +73,9 @@ public:
     void btnZoomInClick();
     void btnZoomOutClick();
     void btnZoomAutoClick();
+    // The millisecond clock the zoom buttons' one-click-per-500-ms rule reads (tests step it
+    // instead of waiting; empty: the view's own).
+    void SetZoomClickClock(std::function<int64_t()> nowMs) { m_zoomClickClock = std::move(nowMs); }
     void TimerScaleTimer();
     void TimerRereshTimeLineTimer();
 
@@ -230,6 +235,7 @@ private:
     tl::Debounce m_zoomClicks{500};
     tl::RulerDrag m_rulerDrag;
     QElapsedTimer m_clock;
+    std::function<int64_t()> m_zoomClickClock;
 
     // Ruler press state.
     bool m_bMouseDownTime = false;

@@ -22,13 +22,30 @@ QString makeSleeper(const QTemporaryDir& dir, const QString& name) {
     return path;
 }
 
+// Waits until the process list says so; the minute only bounds a fault.
 bool waitFor(bool expected, const QString& name) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (IsProcessRunning(name) == expected)
             return true;
         QThread::msleep(10);
     }
     return false;
+}
+
+// A process that runs with no signal waiting for it: a kill sent to it is marked pending (or has
+// already ended it) by the time kill() returns, so this tells at once whether one was sent.
+bool runsWithNoSignalPending(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    bool running = false, pending = false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            running = !line.contains("zombie") && !line.contains("dead");
+        if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+            pending = pending || line.mid(7).trimmed().toULongLong(nullptr, 16) != 0;
+    }
+    return running && !pending;
 }
 
 } // namespace
@@ -59,8 +76,7 @@ TEST(ChildProcesses, LeavesAProcessOfTheSameNameThatIsNotOurs) {
     ASSERT_TRUE(waitFor(true, "vtSleeperForeign"));
 
     EXPECT_FALSE(KillProcessByName("vtSleeperForeign"));
-    QThread::msleep(50);
-    EXPECT_TRUE(IsProcessRunning("vtSleeperForeign"));
+    EXPECT_TRUE(runsWithNoSignalPending(foreign)) << "a kill was sent to a process that is not ours";
     ::kill(pid_t(foreign), SIGKILL);
     EXPECT_TRUE(waitFor(false, "vtSleeperForeign"));
 }

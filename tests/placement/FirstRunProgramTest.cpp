@@ -180,6 +180,11 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
         }
         return XWindow{};
     };
+    // Escape closes a menu; the next click comes once it is off the screen.
+    auto closeMenu = [](const XWindow& menu) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        return QTest::qWaitFor([&] { return !viewable(menu.id); }, 10000);
+    };
     const XWindow aspects = clickForMenu(tileOnScreen.center());
     ASSERT_FALSE(aspects.id.isEmpty())
         << "the aspect menu opened on a click at " << tileOnScreen.center().x() << ","
@@ -189,16 +194,14 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
         << program.readAll().toStdString();
     EXPECT_EQ(aspects.rect.topLeft(), QPoint(tileOnScreen.right() + 1 + ScaleByDpi(2), tileOnScreen.top()))
         << "menu " << Text(aspects.rect).toStdString() << ", page " << Text(page.rect).toStdString();
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    QTest::qWait(300);
+    ASSERT_TRUE(closeMenu(aspects)) << "Escape closed the aspect menu";
 
     // "≡": the menu's top-left at the button's bottom-left.
     const XWindow more = clickForMenu(moreOnScreen.center());
     ASSERT_FALSE(more.id.isEmpty()) << "the more menu opened";
     EXPECT_EQ(more.rect.topLeft(), QPoint(moreOnScreen.left(), moreOnScreen.bottom() + 1))
         << "menu " << Text(more.rect).toStdString() << ", page " << Text(page.rect).toStdString();
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    QTest::qWait(300);
+    ASSERT_TRUE(closeMenu(more)) << "Escape closed the more menu";
 
     // A click on a history card answers with the card's hint under the pointer (it came at the
     // card's place in the page counted from the screen's corner).

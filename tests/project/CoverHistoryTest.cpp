@@ -127,7 +127,7 @@ TEST(CoverHistory, ASavedProjectIsListedWithTheTimelinesCover) {
     ASSERT_TRUE(first.startsWith(config + "ProjectConver/")) << first.toStdString();
     EXPECT_EQ(QImage(first).pixelColor(5, 5), QColor(Qt::red));
 
-    QTest::qWait(2); // the picture's name holds the time in milliseconds
+    // At once, within the same millisecond on a fast machine: a picture of its own all the same.
     ASSERT_EQ(pj::RecordSavedProject(config, project, true, &cover), pj::ListedIn::Recent);
     const QString second = pj::GetProjectCover(project, pj::CoverListFile(config));
     EXPECT_NE(second, first);

@@ -300,11 +300,14 @@ TEST_F(MainFrame, ShortcutsRunThroughTheKeyHookAndTextFieldsKeepTheirKeys) {
     EXPECT_EQ(undos, 1);
     // Zoom in with Ctrl+= runs the timeline's own handler.
     const int level = w->sbOption->ZoomLevel();
+    int64_t now = 0; // the zoom buttons take one click per 500 ms of this clock
+    w->sbOption->SetZoomClickClock([&] { return now; });
     QTest::keyClick(w->sbOption, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_GT(w->sbOption->ZoomLevel(), level) << "Ctrl+= zooms in";
-    QTest::qWait(600); // the zoom buttons take one click per 500 ms
+    now += 600;
     QTest::keyClick(w->sbOption, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(w->sbOption->ZoomLevel(), level) << "Ctrl+- zooms out again";
+    w->sbOption->SetZoomClickClock({});
 
     // While the start page is back the hook is gone.
     DelKeyBoardHook();

@@ -422,7 +422,7 @@ TEST_F(MainMenusTest, SetTimeButtonAppliesTheTypedLength) {
     ASSERT_TRUE(item);
     g_SelectVideoTimeLineItem = item;
     bool seen = false;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(0, [&] { // the first pass of the loop is the dialog's
         auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;

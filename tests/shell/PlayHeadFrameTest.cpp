@@ -176,11 +176,14 @@ TEST_F(PlayHeadFrame, DraggingThePlayHeadShowsPicturesOnTheWayAndTheExactFrameOn
     QSignalSpy presented(player(), &PlayerWidget::framePresented);
     QTest::mousePress(area, Qt::LeftButton, {}, QPoint(from, y));
     constexpr int kSteps = 8;
+    // Each move waits for a picture before the next: a drag that showed nothing until the release
+    // leaves the first move without one.
     for (int i = 1; i <= kSteps; ++i) {
+        const qsizetype before = presented.count();
         QTest::mouseMove(area, QPoint(from + (to - from) * i / kSteps, y));
-        QTest::qWait(120); // a hand moves on about as often
+        ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() > before; }, 10000))
+            << "no picture while dragging, move " << i;
     }
-    EXPECT_GE(presented.count(), kSteps / 2) << "pictures while dragging";
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(to, y));
     EXPECT_GT(g_nSeekTime, start + 2 * S);
     EXPECT_EQ(settledIndex(), indexAt(g_nSeekTime, start)) << "the exact frame on release";
@@ -344,7 +347,7 @@ struct FrameGridPlayHead : EditingWindow {
         int got = -1;
         (void)QTest::qWaitFor(
             [&] { return player()->frameTime() == g_nSeekTime && (got = shownIndex()) == want; }, 5000);
-        QTest::qWait(200); // a later picture of the same request has come by now
+        EXPECT_TRUE(playerSettled()) << "the player is still busy"; // a later picture of the request has come
         EXPECT_EQ(shownIndex(), want) << "the player at " << head << " µs";
     }
     int xOf(int64_t t) const {

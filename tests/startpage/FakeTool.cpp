@@ -4,7 +4,8 @@
 // (stay until that file exists), FAKE_TOOL_CRASH (abort), FAKE_TOOL_EXIT (the exit status).
 // A result: FAKE_TOOL_RESULT_ARG names the argument (1 = the first) holding the result file's
 // path; FAKE_TOOL_RESULT_KEYS ("key=value" lines) are set in its [Result] section, or
-// FAKE_TOOL_RESULT_TEXT is written as the whole file.
+// FAKE_TOOL_RESULT_TEXT is written as the whole file. FAKE_TOOL_PID names a file the tool writes
+// its process id into; FAKE_TOOL_ENDED one made when the tool ends by itself (not when killed).
 #include "ToolSupport.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
             tool::WriteResultKeys(result, keys);
         }
     }
+    if (QFile pid(qEnvironmentVariable("FAKE_TOOL_PID"));
+        !pid.fileName().isEmpty() && pid.open(QIODevice::WriteOnly))
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
     const int status = qEnvironmentVariableIntValue("FAKE_TOOL_EXIT");
     tool::TEditorLine line;
     QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] {
@@ -56,5 +60,8 @@ int main(int argc, char** argv) {
     poll.start(20);
     // Never longer than 20 s, whatever the test does.
     QTimer::singleShot(20000, &app, [&] { app.exit(status); });
-    return app.exec();
+    const int ended = app.exec();
+    if (QFile mark(qEnvironmentVariable("FAKE_TOOL_ENDED")); !mark.fileName().isEmpty())
+        mark.open(QIODevice::WriteOnly);
+    return ended;
 }

@@ -19,6 +19,7 @@
 #include "widgets/RdImageButton.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -463,7 +464,13 @@ TEST_F(Pages, TabbedPageListsTheDraftsWithTheWorks) {
     BoxAnswerer boxes;
     const QStringList works = makeProjects(2);
     pj::WriteProjectList(recent(), works);
-    QTest::qWait(20); // the drafts are written later than the works
+    // The drafts were written later than the works: the works an hour ago, the second after the first.
+    for (int i = 0; i < works.size(); ++i) {
+        QFile f(works[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
+                    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 + i),
+                                  QFileDevice::FileModificationTime));
+    }
     const QStringList drafts = makeProjects(2, "untitled");
     pj::WriteProjectList(pj::DraftListFile(ctx.configDir), QStringList{drafts[0], drafts[1], works[0]});
     TfrmStartGuideWithTools page(nullptr, ctx);

@@ -6,7 +6,6 @@
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolChannel.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace ToolLauncherTest_cpp {
 
@@ -206,14 +207,24 @@ TEST(ToolLauncher, OwnChildIsStoppedWithALimitedWait) {
     ToolFolder folder;
     FakeOrders orders;
     orders.set("FAKE_TOOL_WAIT_FILE", folder.dir.filePath(QStringLiteral("never")).toUtf8());
+    const QString pidFile = folder.dir.filePath(QStringLiteral("pid"));
+    const QString ended = folder.dir.filePath(QStringLiteral("ended"));
+    orders.set("FAKE_TOOL_PID", pidFile.toUtf8());
+    orders.set("FAKE_TOOL_ENDED", ended.toUtf8()); // made when the tool ends by itself (after 20 s)
     auto launcher = std::make_unique<TToolLauncher>();
     launcher->SetProgramDir(folder.dir.path());
     ASSERT_TRUE(launcher->Launch({QStringLiteral("brennick"), {}, sp::kToolConvert, false, false, {}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->current() && launcher->current()->running(); }, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    qint64 pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) && (pid = f.readAll().toLongLong()) > 0;
+        },
+        10000));
     launcher.reset(); // the editor closing: our tool is ended, not waited for
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the tool still runs";
+    EXPECT_FALSE(QFileInfo::exists(ended)) << "the editor waited until the tool ended by itself";
 }
 
 TEST(StartToolsAnimation, NamesPicturesAndBar) {

@@ -63,6 +63,13 @@ public:
                       QStringLiteral("channels=2")});
     }
 
+    // Adds an input that sends a steady sine tone of its own (nothing to feed).
+    bool AddSineSource(const QString& name, int frequency) {
+        return pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                      QStringLiteral("source_name=") + name, QStringLiteral("rate=44100"),
+                      QStringLiteral("frequency=") + QString::number(frequency)});
+    }
+
 private:
     bool pactl(const QStringList& args) {
         QProcess p;

@@ -2,11 +2,12 @@
 #include "text/SrtCues.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <iconv.h>
 #include <thread>
 
@@ -214,12 +215,17 @@ TEST(SrtParse, AHostileFileOfArrowsIsReadInOnePass) {
     QString spaced; // arrows whose times do not read, each opening a cue that is dropped
     for (int i = 0; i < 50000; ++i)
         spaced += QStringLiteral("x --> y\n\n");
-    QElapsedTimer clock;
-    clock.start();
+    // The processor time of this thread alone: other work on the machine does not count.
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double start = threadSeconds();
     EXPECT_TRUE(ParseSrtText(arrows).isEmpty());
     const QList<TSRTSubtitleInfo> one = ParseSrtText(afterCue);
     EXPECT_TRUE(ParseSrtText(spaced).isEmpty());
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(threadSeconds() - start, 10.0);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.first().SubtitleText.count(QLatin1String("-->")), 50000);
 }

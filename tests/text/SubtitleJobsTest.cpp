@@ -158,7 +158,8 @@ TEST(SubtitleImportWindow, ACancelBeforeTheReadingReadsNothing) {
     TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
     window.m_strSRTFile = writeSrt(dir);
     window.m_nDelayMs = 300;
-    QTimer::singleShot(50, &window,
+    // Clicked on the loop's first pass, right after the window showed: the reading is 300 ms off.
+    QTimer::singleShot(0, &window,
                        [&] { window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
     window.exec();
     EXPECT_FALSE(imported);

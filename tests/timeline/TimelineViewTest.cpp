@@ -113,10 +113,19 @@ TEST_F(View, ALockedRowShowsThePadlockAtItsOwnSize) {
 TEST_F(View, ZoomButtonsStepByFiveAndIgnoreQuickRepeats) {
     fillMainRow(3, 10000000);
     EXPECT_TRUE(view.ZoomEnabled());
+    int64_t now = 0; // the clock the one-click-per-500-ms rule reads
+    view.SetZoomClickClock([&] { return now; });
     view.btnZoomInClick();
     EXPECT_EQ(view.ZoomLevel(), kZoomNewProject - 5);
+    now = 499;
     view.btnZoomOutClick(); // within 500 ms: ignored
     EXPECT_EQ(view.ZoomLevel(), kZoomNewProject - 5);
+    now = 500;
+    view.btnZoomOutClick();
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject);
+    now = 700;
+    view.btnZoomInClick(); // 200 ms after the last one taken
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject);
     view.btnZoomAutoClick();
     const int w = view.viewport()->width();
     EXPECT_LE(roundEven(GetTimeSpace(view.ZoomLevel()) * 30.0), w);

@@ -6,7 +6,6 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -86,19 +85,19 @@ TEST_F(ZoomPanel, EmptyTimelineDisablesTheButtonsAndHidesTheFill) {
 
 TEST_F(ZoomPanel, ButtonsChangeTheLevelAndTheThumbFollows) {
     fillMainRow(2, 5000000);
-    QElapsedTimer sinceFirstClick;
-    sinceFirstClick.start();
+    int64_t now = 1000; // the clock the buttons' one-click-per-500-ms rule reads
+    view->SetZoomClickClock([&] { return now; });
     QTest::mouseClick(panel->btnZoomOut, Qt::LeftButton);
     EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5);
     EXPECT_EQ(panel->tbTimeZoom->value(), kZoomNewProject + 5);
     EXPECT_EQ(panel->btnZoomSlip->x(), trackX(kZoomNewProject + 5));
+    now += 499;
     QTest::mouseClick(panel->btnZoomIn, Qt::LeftButton);
-    // A second click within 500 ms is ignored; on a slow (sanitizer, loaded) run it may come later.
-    if (sinceFirstClick.elapsed() < 450) {
-        EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5);
-    } else if (sinceFirstClick.elapsed() > 550) {
-        EXPECT_EQ(view->ZoomLevel(), kZoomNewProject);
-    }
+    EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5) << "a second click within 500 ms is ignored";
+    now += 1;
+    QTest::mouseClick(panel->btnZoomIn, Qt::LeftButton);
+    EXPECT_EQ(view->ZoomLevel(), kZoomNewProject) << "500 ms after the first";
+    EXPECT_EQ(panel->btnZoomSlip->x(), trackX(kZoomNewProject));
 
     QTest::mouseClick(panel->btnZoomAuto, Qt::LeftButton);
     const std::optional<int> fit = fitToWindowLevel(g_nTotalTime, view->viewport()->width());

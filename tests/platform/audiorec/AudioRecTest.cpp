@@ -155,18 +155,24 @@ TEST_F(AudioRec, TheChosenDeviceIsKeptByNameInTheSettingsFile) {
 
 namespace {
 
-// Through Qt Multimedia when the machine has an input (a sound server with a source, e.g. a
-// PulseAudio pipe source fed with a tone); skipped without one.
-TEST(AudioRecSystem, RecordsFromTheSystemInputWhenThereIsOne) {
+// Through the system's capture on a sound server of the test's own whose only input sends a tone:
+// the recorder's own calls list it, record from it and write an MP3 of what it heard.
+TEST(AudioRecSystem, RecordsFromTheSystemInput) {
+    if (!TestSoundServer::Available())
+        GTEST_SKIP() << "no pulseaudio and pactl to run a sound server of the test's own";
+    TestSoundServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddSineSource(QStringLiteral("tone"), 440));
     audiorec::SetCaptureBackend(nullptr);
-    if (wrcGetMicphoneCount() == 0)
-        GTEST_SKIP() << "no audio input on this machine";
+    ASSERT_EQ(wrcGetMicphoneCount(), 1);
     vetest::TempDir dir;
     HAUDIORECORDER h = apiCreateAudioReocrder(levelCallback);
     const std::string out = dir.file("system.mp3");
     g_lastTime = 0;
+    g_lastPeak = 0;
     ASSERT_EQ(apiAudioRecorderStart(h, out.c_str(), mp3Format()), 1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return g_lastTime >= 1000; }, 10000)) << g_lastTime;
+    EXPECT_TRUE(QTest::qWaitFor([] { return g_lastTime >= 1000; }, 30000)) << g_lastTime;
+    EXPECT_GT(g_lastPeak.load(), 0) << "the tone's level reaches the meter";
     apiAudioRecorderStop(h);
     apiCloseAudioReocrder(h);
     const vetest::OutputInfo info = vetest::probeOutput(out);

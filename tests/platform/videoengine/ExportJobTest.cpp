@@ -328,17 +328,17 @@ TEST(ExportJob, StopReturnsPromptlyAndLeavesAClosedFile) {
         ++drawn;
         return render(t, bgra, stride);
     };
-    std::chrono::steady_clock::time_point stopAt;
+    int drawnAtStop = 0;
     std::thread stopper([&] {
         while (drawn.load() < 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        stopAt = std::chrono::steady_clock::now();
+        drawnAtStop = drawn.load();
         control.stop = true;
     });
     const ExportResult r = runExport(s, 3600LL * 1000000, true, true, sources, control);
-    const auto end = std::chrono::steady_clock::now();
     stopper.join();
-    EXPECT_LT(std::chrono::duration<double>(end - stopAt).count(), 2.0);
+    // Promptly by the work done, whatever the machine's speed: a picture or two after the stop.
+    EXPECT_LE(drawn.load() - drawnAtStop, 2) << "pictures drawn after the stop";
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.notifyCode, 0);
     EXPECT_LT(control.percent.load(), 100);

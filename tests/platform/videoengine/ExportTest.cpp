@@ -239,13 +239,14 @@ TEST(Export, StopMidwayReturnsPromptlyAndLeavesAClosableFile) {
         last = p;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const auto stopAt = std::chrono::steady_clock::now();
+    const int atStop = rdVEEditProgressEx(vv);
     EXPECT_EQ(rdVEEditStop(vv), VE_RESULT_OK);
     encoder.join();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count(), 2.0);
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(result.load(), VE_RESULT_FAILED);
-    EXPECT_LT(rdVEEditProgressEx(vv), 100);
+    // Promptly by the work done, whatever the machine's speed: the export went on by at most a
+    // hundredth of its length (six seconds of it) after the stop.
+    EXPECT_LE(rdVEEditProgressEx(vv) - atStop, 1) << "the export went on after the stop";
     rdVEVirtualVideoDestory(vv);
     EXPECT_TRUE(vetest::probeOutput(out).opened);
     EXPECT_TRUE(std::filesystem::remove(out));

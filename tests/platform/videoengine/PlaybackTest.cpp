@@ -1013,7 +1013,12 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
     EXPECT_EQ(rdVEPreview(g_selfDestroying), VE_ERROR_INVALID_HANDLE);
     // The player's render thread, still on its play when the callback came, used to ask the
     // destroyed video's sink for its size (a pure virtual call at exit, once the sink was gone).
-    std::this_thread::sleep_for(200ms);
+    // The player holds the clock until its threads are joined: once the test's is the only hold
+    // left, no thread of the destroyed video's can call anything any more.
+    const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+    while (g_clock.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(g_clock.use_count(), 1) << "the destroyed video's player still runs";
     EXPECT_EQ(sink.callsAfterGone.load(), 0) << "the sink was called after its virtual video was destroyed";
     ve::setAudioOutputFactory(nullptr);
     ve::setPlayerClockFactory(nullptr);

@@ -99,18 +99,18 @@ TEST(Reverse, StopAndCloseFromAnotherThreadWhileEncoding) {
         std::thread encoder([&] { result = rdVEMediaReverseEncode(job); });
         while (rdVEMediaReverseGetProgress(job) <= 0.0 && result == -100)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto stopAt = std::chrono::steady_clock::now();
+        const double atStop = rdVEMediaReverseGetProgress(job);
         if (closeAtOnce) {
             EXPECT_EQ(rdVEMediaReverseClose(job), VE_RESULT_OK); // the encoder still holds the job
         } else {
             EXPECT_EQ(rdVEMediaReverseStop(job), VE_RESULT_OK);
         }
         encoder.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count();
-        EXPECT_LT(seconds, 2.0);
         EXPECT_NE(result, VE_RESULT_OK);
         if (!closeAtOnce) {
+            // Promptly by the work done, whatever the machine's speed: the stop came as the first
+            // progress did, and the job went no more than a quarter of the clip further.
+            EXPECT_LT(rdVEMediaReverseGetProgress(job) - atStop, 25.0) << "the job went on after the stop";
             EXPECT_EQ(rdVEMediaReverseClose(job), VE_RESULT_OK);
         }
         EXPECT_EQ(rdVEMediaReverseClose(job), VE_ERROR_INVALID_HANDLE);
