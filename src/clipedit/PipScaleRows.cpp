@@ -335,6 +335,11 @@ void PipScaleRows::PictureEditedOnPlayer() {
     showPosition();
 }
 
+void PipScaleRows::PlayerResized() {
+    if (active())
+        showPosition();
+}
+
 void PipScaleRows::Turned() {
     if (!active())
         return;

@@ -57,6 +57,9 @@ public:
     void PictureEditedOnPlayer();
     // The picture was turned through the panel (its turn buttons or its rotation row).
     void Turned();
+    // The player changed size: the position boxes count its pixels, so they say the picture's place
+    // in the new ones (a value typed back then moves nothing).
+    void PlayerResized();
     // The panel's Reset on the Video page: keep aspect on (over the video), the scale's reset,
     // the picture centred.
     void resetPage();

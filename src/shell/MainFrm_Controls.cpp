@@ -4,6 +4,8 @@
 
 #include "project/ProjectAspect.h"
 
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/PipScaleRows.h"
 #include "engine/EngineBridge.h"
 #include "engine/PreviewFacade.h"
 #include "engine/SinglePreview.h"
@@ -241,4 +243,6 @@ void TfrmMain::ResizePlay() {
         m_engine->SetPlayerSize(pnPlay->width(), pnPlay->height(),
                                 vp::PlayerFrameRatio(m_nAspectRatio, m_szCustomFrame));
     SinglePlayerRecreated(); // its size
+    if (m_clipEdit && m_clipEdit->pipRows())
+        m_clipEdit->pipRows()->PlayerResized();
 }

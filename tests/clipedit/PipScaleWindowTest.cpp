@@ -1054,3 +1054,33 @@ TEST_F(PipScaleWindow, ThePlayersFrameFollowsTheTurnButtons) {
 }
 
 } // namespace PipScaleWindowTest_cpp
+
+namespace PipScaleWindowTest_cpp {
+
+// The position boxes count the player's pixels: after the window, and with it the player, changes
+// size, they say the picture's place in the new pixels, and a value typed back moves nothing.
+TEST_F(PipScaleWindow, ThePositionBoxesFollowThePlayersSize) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    open(pic);
+    typeInto(rows()->positionBox(false), "30");
+    typeInto(rows()->positionBox(true), "20");
+    const SLIDE_RECT placed = pic->rcMediaPos();
+    for (const QSize window :
+         {QSize(w->width() + 300, w->height() + 200), QSize(w->width() - 200, w->height())}) {
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+        const QSize before = playerSize();
+        w->resize(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playerSize() != before; }, 5000))
+            << "the player kept its size";
+        const double W = playerSize().width(), H = playerSize().height();
+        EXPECT_EQ(rows()->positionBox(false)->text(), QString::number(std::lround(W * placed.Left)));
+        EXPECT_EQ(rows()->positionBox(true)->text(), QString::number(std::lround(H * placed.Top)));
+        for (bool y : {false, true})
+            typeInto(rows()->positionBox(y), rows()->positionBox(y)->text());
+        EXPECT_NEAR(pic->rcMediaPos().Left, placed.Left, 1.0 / W) << "typed back, it moved";
+        EXPECT_NEAR(pic->rcMediaPos().Top, placed.Top, 1.0 / H) << "typed back, it moved";
+    }
+}
+
+} // namespace PipScaleWindowTest_cpp

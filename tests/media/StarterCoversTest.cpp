@@ -202,16 +202,20 @@ TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
         << "no edge as sharp as the landscape's: " << soft.sharpest << " against " << sharp.sharpest;
 }
 
-// No effect's tile looks like the plain landscape, nor like a plain close-up of it: fine scan lines
-// and a faint glow once averaged away at tile size into a picture only a little darker or lighter.
+// No effect's or filter's tile looks like the plain landscape, nor like a plain close-up of it: fine
+// scan lines, a faint glow and film grain once averaged away at tile size into a picture only a
+// little darker or lighter.
 TEST(StarterCovers, EveryEffectShowsAtTileSize) {
     if (!ve::gpuShadersAvailable())
         GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
     const QRect picture(0, 0, 160, kBandTop);
-    const QStringList folders = tileFolders("VideoEffect");
-    ASSERT_GE(folders.size(), 6);
-    for (const QString& folder : folders) {
-        const QString name = QFileInfo(folder).fileName().section('_', 1);
+    const QStringList effects = tileFolders("VideoEffect"), filters = tileFolders("Filter");
+    ASSERT_GE(effects.size(), 6);
+    ASSERT_GE(filters.size(), 6);
+    for (const QString& folder : effects + filters) {
+        // An effect's folder carries its category before its name.
+        const QString name = effects.contains(folder) ? QFileInfo(folder).fileName().section('_', 1)
+                                                      : QFileInfo(folder).fileName();
         SCOPED_TRACE(name.toStdString());
         const bool cool = gen::coolSample(name);
         QImage fullHd(1920, 1080, QImage::Format_ARGB32);

@@ -23,28 +23,29 @@ using namespace placement;
 
 namespace {
 
-// "Normal", "Iconic", "Withdrawn" or empty, as the manager gives the window's state.
-QString managerState(const QWidget* w) {
+// The word after marker in what xprop says of the window's property (empty when it says none).
+QString propertyWord(const QWidget* w, const char* property, QLatin1String marker) {
     QProcess prop;
     prop.start(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
+               {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(property)});
     if (!prop.waitForFinished(10000))
         return {};
     const QString text = QString::fromLatin1(prop.readAllStandardOutput());
-    const qsizetype at = text.indexOf(QLatin1String("window state: "));
-    return at < 0 ? QString() : text.mid(at + 14).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? QString()
+                  : text.mid(at + marker.size())
+                        .section(QLatin1Char('\n'), 0, 0)
+                        .section(QLatin1Char(' '), 0, 0);
+}
+
+// "Normal", "Iconic", "Withdrawn" or empty, as the manager gives the window's state.
+QString managerState(const QWidget* w) {
+    return propertyWord(w, "WM_STATE", QLatin1String("window state: "));
 }
 
 // The state the window asks to start in when it is mapped (WM_HINTS): "Normal" or "Iconic".
 QString startStateAsked(const QWidget* w) {
-    QProcess prop;
-    prop.start(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_HINTS")});
-    if (!prop.waitForFinished(10000))
-        return {};
-    const QString text = QString::fromLatin1(prop.readAllStandardOutput());
-    const qsizetype at = text.indexOf(QLatin1String("Initial state is "));
-    return at < 0 ? QString() : text.mid(at + 17).section(QLatin1Char(' '), 0, 0).trimmed();
+    return propertyWord(w, "WM_HINTS", QLatin1String("Initial state is "));
 }
 
 bool managerStateBecomes(const QWidget* w, const QString& state) {

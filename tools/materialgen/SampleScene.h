@@ -31,15 +31,11 @@ inline void drawScene(QPainter& p, const QRectF& r, bool cool) {
     p.drawPath(hills);
 }
 
-// The landscape a material's cover starts from: a filter named for a cool or warm look shows it
-// on the sky of that look (a cool filter over an evening sky still reads orange); the others
-// alternate, so that neighbouring tiles are told apart.
-inline bool coolSample(const QString& name) {
-    if (name == QLatin1String("cool"))
-        return true;
-    if (name == QLatin1String("warm"))
-        return false;
-    return name.size() % 2;
+// The landscape a material's cover starts from: the daytime one for every material, so that what a
+// cover shows of colour is the material's own (a vignette over the evening sky read as an orange
+// filter, and a warm filter over it hardly showed). The evening sky is a transition's second scene.
+inline bool coolSample(const QString& /*name*/) {
+    return true;
 }
 
 } // namespace gen

@@ -155,11 +155,44 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
+// A material whose work is measured in pixels of a full-HD frame (a soft blur, film grain) is
+// invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame (the
+// sun's rim against the sky), where the material shows as it does on a video. picture is what the
+// engine drew of the whole landscape at the moment given.
+QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool cool, const QImage& picture,
+                       int64_t moment) {
+    QImage plain(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&plain);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(plain.rect()), cool);
+    }
+    // Judged at the tile's size: a material that shows there in the drawing or in the colour keeps
+    // the whole landscape; one that does not (fine lines, a faint glow, a soft blur, grain) is shown
+    // on a detail of a full-HD frame when it shows more there.
+    const double whole = gen::tileStructureDifference(picture, plain);
+    if (whole >= gen::kVisibleAtTileSize ||
+        gen::meanColourDifference(picture, plain) >= gen::kVisibleColourChange)
+        return picture;
+    const std::vector<QImage> full =
+        throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
+    if (full.empty())
+        return picture;
+    const QRect detail = gen::kSunRimDetail;
+    QImage fullPlain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&fullPlain);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(fullPlain.rect()), cool);
+    }
+    const QImage closeUp = full.front().copy(detail);
+    const double close = gen::tileStructureDifference(closeUp, fullPlain.copy(detail));
+    return close > whole ? closeUp : picture;
+}
+
 // A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
 // shifted: the cover lays the two moments of its span that differ most over each other, so that a
-// shake shows a doubled picture. An effect whose work is measured in pixels of a full-HD frame (a
-// soft blur) is invisible on the whole landscape at tile size: its cover is then a detail of a
-// full-HD frame (the sun's rim against the sky), where the effect shows as it does on a video.
+// shake shows a doubled picture.
 QImage effectCover(const QString& materialFile, bool cool) {
     constexpr int64_t second = 1'000'000, span = 2 * second;
     std::vector<int64_t> moments;
@@ -187,33 +220,7 @@ QImage effectCover(const QString& materialFile, bool cool) {
         p.setOpacity(0.5);
         p.drawImage(0, 0, frames[b]);
     }
-    QImage plain(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&plain);
-        p.setRenderHint(QPainter::Antialiasing);
-        gen::drawScene(p, QRectF(plain.rect()), cool);
-    }
-    // Judged at the tile's size: an effect that shows there in the drawing or in the colour keeps
-    // the whole landscape; one that does not (fine lines, a faint glow, a soft blur) is shown on a
-    // detail of a full-HD frame when the effect shows more there.
-    const double whole = gen::tileStructureDifference(picture, plain);
-    if (whole >= gen::kVisibleAtTileSize ||
-        gen::meanColourDifference(picture, plain) >= gen::kVisibleColourChange)
-        return picture;
-    const std::vector<QImage> full =
-        throughEngineAt("VideoEffect", materialFile, cool, false, QSize(1920, 1080), {span / 2});
-    if (full.empty())
-        return picture;
-    const QRect detail = gen::kSunRimDetail;
-    QImage fullPlain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&fullPlain);
-        p.setRenderHint(QPainter::Antialiasing);
-        gen::drawScene(p, QRectF(fullPlain.rect()), cool);
-    }
-    const QImage closeUp = full.front().copy(detail);
-    const double close = gen::tileStructureDifference(closeUp, fullPlain.copy(detail));
-    return close > whole ? closeUp : picture;
+    return shownAtTileSize("VideoEffect", materialFile, cool, picture, span / 2);
 }
 
 // A tile's cover. A sticker, overlay or backdrop is shown as itself (picture): a sticker on the
@@ -585,6 +592,10 @@ void materials(const QString& lists, const QString& out) {
                     picture = throughEngine(kind, folder + package, false);
                 } else if (kind == "VideoEffect") {
                     picture = effectCover(source, gen::coolSample(name));
+                } else if (kind == "Filter") {
+                    const bool cool = gen::coolSample(name);
+                    picture =
+                        shownAtTileSize(kind, source, cool, throughEngine(kind, source, cool), 1'000'000);
                 } else if (kind != "Text") {
                     picture =
                         throughEngine(kind, source, kind == "Transition" ? false : gen::coolSample(name),
