@@ -151,8 +151,16 @@ void TStartPage::showEvent(QShowEvent* event) {
 }
 
 void TStartPage::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous())
-        m_place = pos(); // where it stands now, moved by the user or by a change of display
+    if (!event->spontaneous()) {
+        // Where its frame stands now, moved by the user or by a change of display: from the
+        // manager's frame widths as the window has them, not from those the widget keeps (they
+        // may be the 1x1 frame read while the manager built it, and the page would come back a
+        // title bar lower, since it is put back by its frame).
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        m_place = frame.left() >= 0 && frame.top() >= 0
+                      ? geometry().topLeft() - QPoint(frame.left(), frame.top())
+                      : pos();
+    }
     QDialog::hideEvent(event);
 }
 

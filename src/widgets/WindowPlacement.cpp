@@ -388,8 +388,13 @@ void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> targe
                     return;
                 TakeRealPosition(self);
                 const QPoint t = target();
-                if (FrameScreenRect(self).topLeft() != t)
-                    self->move(t);
+                // Moved by how far the frame, as the manager gives it, stands from its place: a
+                // move to t itself would put the frame where Qt believes it is, and Qt may still
+                // believe in the 1x1 frame it read while the manager built the frame (the window
+                // then lands a title bar too high, with nothing left to correct it).
+                const QPoint off = t - FrameScreenRect(self).topLeft();
+                if (!off.isNull())
+                    self->move(self->pos() + off);
             };
             if (ownerWindow)
                 WhenPlaced(ownerWindow, check);
