@@ -146,7 +146,7 @@ Player::State Player::state() const {
 bool Player::idle() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state != State::Playing && !m_seekPending && !m_refreshPending && !m_standInShown &&
-           !m_decodeOnPending && m_free.size() == kQueuedFrames;
+           !m_decodeOnPending && !m_decodingOn && m_free.size() == kQueuedFrames;
 }
 
 int64_t Player::playClock() {
@@ -487,8 +487,11 @@ void Player::renderLoop() {
         if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
             if (m_decodeOnPending) {
                 m_decodeOnPending = false;
+                // Idle only once the clips have it: the lock is let go while they are asked.
+                m_decodingOn = true;
                 if (m_resumeFrom >= 0)
                     decodeOnWhilePaused(lock);
+                m_decodingOn = false;
                 continue;
             }
             if (m_standInShown) {

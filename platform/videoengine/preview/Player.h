@@ -212,6 +212,7 @@ private:
     // That pause waits for the render thread to have the clips decode on from there
     // (decodeOnWhilePaused).
     bool m_decodeOnPending = false;
+    bool m_decodingOn = false; // the render thread hands the decoding on to the clips (unlocked)
     // The index (from the segment start) of the segment's first frame to render.
     int64_t m_segmentFirst = 0;
     float m_ratio = 0; // display width ÷ height; 0: the sink's own
