@@ -118,7 +118,3 @@ int RunAddFileCommand(const QList<QByteArray>& rawFiles, const QString& appVersi
         all = addOneFile(raw, appVersion, added, refused) && all;
     return AddFileExitCode(all);
 }
-
-bool AddFilesFromCommandLine(const QString& file, const QString& appVersion) {
-    return AddFileToMediaList(file, appVersion) == AddFileOutcome::AddedToList;
-}

@@ -37,6 +37,3 @@ QString AddFileOutcomeText(AddFileOutcome outcome);
 int RunAddFileCommand(const QList<QByteArray>& rawFiles, const QString& appVersion,
                       const std::function<void(const QString& file)>& added = {},
                       const std::function<void(const QString& file)>& refused = {});
-
-// True only when the file went into an existing list.
-bool AddFilesFromCommandLine(const QString& file, const QString& appVersion = QStringLiteral("1.1.0.0"));
