@@ -19,7 +19,7 @@ class SplitFreeze : public EditorOnMedia {};
 TEST_F(SplitFreeze, SplitAtTwiceTheSpeedCutsTheSourceAtTheRightPlace) {
     TImageVideo* a = addClip(4 * S);
     ASSERT_TRUE(a);
-    // The Part's example: speed 2.0, cut start 500,000, split 1,000,000 after the start.
+    // At speed 2.0 with the cut starting at 500,000, a split 1,000,000 after the item's start.
     TVideoItem v = a->VideoItemInfo();
     v.nStartCutTime = 500000;
     v.nEndCutTime = 8500000;

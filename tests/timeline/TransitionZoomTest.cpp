@@ -44,7 +44,7 @@ TEST(TransitionTargets, Table) {
 
 TEST(ZoomPlacement, PushAndClamp) {
     constexpr int64_t s = 1000000;
-    // The Part's example: 4 s asked at 2 s in a 5 s clip that has a zoom from 1 s to 3 s.
+    // 4 s asked at 2 s in a 5 s clip that already has a zoom from 1 s to 3 s.
     auto r = placeScale({{1 * s, 3 * s}}, 2 * s, 4 * s, 5 * s, 5 * s, true);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->start, 3 * s + 10);
