@@ -155,39 +155,68 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
+// How well a view of a material shows at tile size against the same view of the plain landscape:
+// 1 or more where its drawing, its colour or its hue differs enough to be seen.
+double visibility(const QImage& view, const QImage& plain) {
+    return std::max({gen::tileStructureDifference(view, plain) / gen::kVisibleAtTileSize,
+                     gen::meanColourDifference(view, plain) / gen::kVisibleColourChange,
+                     gen::meanHueDifference(view, plain) / gen::kVisibleHueChange});
+}
+
+// A close-up of a full-HD frame at cover size: the detail's own pixels, each drawn as a block (a
+// magnified detail shows film grain grain by grain, not smoothed over).
+QImage closeUp(const QImage& fullHd, const QRect& detail) {
+    return fullHd.copy(detail).scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The covers of filters and effects drawn so far: a cover must not look like one of them.
+std::vector<QImage> g_shownCovers;
+
 // A material whose work is measured in pixels of a full-HD frame (a soft blur, film grain) is
-// invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame (the
-// sun's rim against the sky), where the material shows as it does on a video. picture is what the
-// engine drew of the whole landscape at the moment given.
+// invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame,
+// where the material shows as it does on a video: the sun's rim against the sky, or a few dozen of
+// its pixels magnified (grain). The cover is the whole landscape when that shows the material at
+// tile size and does not look like a cover drawn before (a soft blur and a dream glow were once two
+// alike close-ups of the sun); else the view that does so best. picture
+// is what the engine drew of the whole landscape at the moment given.
 QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool cool, const QImage& picture,
                        int64_t moment) {
-    QImage plain(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    {
+    auto plainOf = [cool](QSize size) {
+        QImage plain(size, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&plain);
         p.setRenderHint(QPainter::Antialiasing);
         gen::drawScene(p, QRectF(plain.rect()), cool);
+        return plain;
+    };
+    auto apart = [](const QImage& view) {
+        double nearest = 1e9;
+        for (const QImage& other : g_shownCovers)
+            nearest = std::min(nearest, gen::tilePixelDifference(view, other));
+        return nearest / gen::kCoversApart;
+    };
+    // The score of a view: it shows, and stands apart from the covers before it.
+    auto score = [&](const QImage& view, const QImage& plain) {
+        return std::min(visibility(view, plain), apart(view));
+    };
+    QImage best = picture;
+    double bestScore = score(picture, plainOf(picture.size()));
+    if (bestScore < 1.0) { // the full-HD frame is drawn only for a material that needs it
+        const std::vector<QImage> full =
+            throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
+        const QImage fullPlain = full.empty() ? QImage() : plainOf(QSize(1920, 1080));
+        for (const QRect& detail : gen::kDetails) {
+            if (full.empty())
+                break;
+            const QImage view = closeUp(full.front(), detail);
+            const double s = score(view, closeUp(fullPlain, detail));
+            if (s > bestScore) {
+                best = view;
+                bestScore = s;
+            }
+        }
     }
-    // Judged at the tile's size: a material that shows there in the drawing or in the colour keeps
-    // the whole landscape; one that does not (fine lines, a faint glow, a soft blur, grain) is shown
-    // on a detail of a full-HD frame when it shows more there.
-    const double whole = gen::tileStructureDifference(picture, plain);
-    if (whole >= gen::kVisibleAtTileSize ||
-        gen::meanColourDifference(picture, plain) >= gen::kVisibleColourChange)
-        return picture;
-    const std::vector<QImage> full =
-        throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
-    if (full.empty())
-        return picture;
-    const QRect detail = gen::kSunRimDetail;
-    QImage fullPlain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&fullPlain);
-        p.setRenderHint(QPainter::Antialiasing);
-        gen::drawScene(p, QRectF(fullPlain.rect()), cool);
-    }
-    const QImage closeUp = full.front().copy(detail);
-    const double close = gen::tileStructureDifference(closeUp, fullPlain.copy(detail));
-    return close > whole ? closeUp : picture;
+    g_shownCovers.push_back(best.scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return best;
 }
 
 // A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
