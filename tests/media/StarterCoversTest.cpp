@@ -221,11 +221,12 @@ std::vector<QImage> plainViews(bool cool) {
     return views;
 }
 
-// Every effect's and filter's cover as the tile shows it (94 × 53 on the 1920 × 1080 desktop):
+// Every effect's and filter's cover as the tile shows it (94 × 52 on the 1920 × 1080 desktop):
 // none looks like the plain landscape, whole or in a close-up (fine scan lines, a faint glow and
 // film grain once averaged away into a picture only a little darker or lighter; a jolt's one
-// moment was the landscape a little shifted); none looks like another's (a soft blur and a dream
-// glow were two alike close-ups of the sun); the warm filter's tile reads warm.
+// moment was the landscape a little shifted); none looks like another's, a transition's included
+// (a soft blur and film grain were two alike close-ups of the sun); the warm filter's tile reads
+// warm (over the daytime sky it read grey).
 TEST(StarterCovers, EveryEffectShowsAtTileSize) {
     int fitted = gen::kCoverSize.width(), fittedHeight = gen::kCoverSize.height();
     ScaleSizeToFit(TImageEx::kDefaultWidth, TImageEx::kDefaultHeight - TImageEx::kCaptionStrip, fitted,
@@ -244,9 +245,8 @@ TEST(StarterCovers, EveryEffectShowsAtTileSize) {
         SCOPED_TRACE(name.toStdString());
         const QImage cover = coverOf(folder);
         covers[name] = cover;
-        // Told apart from each view of the plain landscape by its drawing or by its colour.
-        for (const QImage& view : plainViews(gen::coolSample(name))) {
-            const QImage& plain = view;
+        // Told apart from each view of the plain landscape by its drawing, its colour or its hue.
+        for (const QImage& plain : plainViews(gen::coolSample(name))) {
             const double drawing = gen::tileStructureDifference(cover, plain);
             const double colour = gen::meanColourDifference(cover, plain);
             const double hue = gen::meanHueDifference(cover, plain);
@@ -255,13 +255,18 @@ TEST(StarterCovers, EveryEffectShowsAtTileSize) {
                 << "drawing differs by " << drawing << " levels, colour by " << colour << ", hue by " << hue;
         }
     }
+    const size_t effectsAndFilters = covers.size();
+    for (const QString& folder : tileFolders("Transition"))
+        covers[QFileInfo(folder).fileName()] = coverOf(folder);
+    ASSERT_GE(covers.size(), effectsAndFilters + 6);
     for (auto a = covers.begin(); a != covers.end(); ++a)
         for (auto b = std::next(a); b != covers.end(); ++b) {
             const double apart = gen::tilePixelDifference(a->second, b->second);
             EXPECT_GE(apart, gen::kCoversApart)
                 << a->first.toStdString() << " and " << b->first.toStdString();
         }
-    const QImage warm = gen::asTileShowsIt(covers["warm"]);
+    ASSERT_TRUE(covers.count("warm"));
+    const QImage warm = gen::asTileShowsIt(covers.at("warm"));
     double red = 0, blue = 0;
     for (int y = 0; y < warm.height(); ++y)
         for (int x = 0; x < warm.width(); ++x) {

@@ -141,7 +141,7 @@ inline constexpr QRect kGrainDetail(1290 - 24, 416 - 14, 48, 27);
 // Every close-up a cover may show, in the order they are tried.
 inline constexpr std::array<QRect, 2> kDetails{kSunRimDetail, kGrainDetail};
 
-// Two covers closer than this many levels, pixel by pixel at tile size, look alike side by side.
-constexpr double kCoversApart = 18.0;
+// Two covers closer than this (tilePixelDifference) look alike side by side.
+constexpr double kCoversApart = 15.0;
 
 } // namespace gen

@@ -169,6 +169,9 @@ QImage closeUp(const QImage& fullHd, const QRect& detail) {
     return fullHd.copy(detail).scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// A view that scores this much (see shownAtTileSize) shows its material beyond doubt.
+constexpr double kClearly = 1.5;
+
 // The covers of filters and effects drawn so far: a cover must not look like one of them.
 std::vector<QImage> g_shownCovers;
 
@@ -199,13 +202,17 @@ QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool co
         return std::min(visibility(view, plain), apart(view));
     };
     QImage best = picture;
-    double bestScore = score(picture, plainOf(picture.size()));
-    if (bestScore < 1.0) { // the full-HD frame is drawn only for a material that needs it
+    const QImage plain = plainOf(picture.size());
+    double bestScore = score(picture, plain);
+    // The full-HD frame is drawn only for a material the whole landscape hides. The first close-up
+    // that shows it clearly is kept (the sun's rim before the magnified one: more of the picture is
+    // recognisable in it); else the one that shows it best.
+    if (visibility(picture, plain) < 1.0) {
         const std::vector<QImage> full =
             throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
         const QImage fullPlain = full.empty() ? QImage() : plainOf(QSize(1920, 1080));
         for (const QRect& detail : gen::kDetails) {
-            if (full.empty())
+            if (full.empty() || bestScore >= kClearly)
                 break;
             const QImage view = closeUp(full.front(), detail);
             const double s = score(view, closeUp(fullPlain, detail));
@@ -341,9 +348,11 @@ QImage greyWipe(const QString& name) {
         for (int x = 0; x < image.width(); ++x) {
             const double u = x / 319.0, v = y / 179.0;
             double l = 0;
-            if (name == "radial")
-                l = std::hypot((u - 0.5) * 16 / 9, v - 0.5) / std::hypot(8 / 9.0, 0.5);
-            else if (name == "blinds")
+            if (name ==
+                "radial") { // a hand sweeping round from twelve o'clock (a circle opening is "Circle")
+                const double a = std::atan2((u - 0.5) * 16 / 9, 0.5 - v);
+                l = (a < 0 ? a + 2 * kPi : a) / (2 * kPi);
+            } else if (name == "blinds")
                 l = std::fmod(v * 8, 1.0);
             else
                 l = (u + v) / 2;
