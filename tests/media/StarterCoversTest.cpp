@@ -216,8 +216,7 @@ std::vector<QImage> plainViews(bool cool) {
         gen::drawScene(p, QRectF(fullHd.rect()), cool);
     }
     for (const QRect& detail : gen::kDetails)
-        views.push_back(
-            fullHd.copy(detail).scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        views.push_back(gen::closeUp(fullHd, detail));
     return views;
 }
 

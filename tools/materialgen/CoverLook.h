@@ -138,6 +138,15 @@ inline constexpr QRect kSunRimDetail(1290 - 120, 416 - 54, 240, 135);
 // Film grain's close-up: 48 × 27 pixels of a full-HD frame at the sun's rim, magnified so that each
 // pixel is about two of the tile's.
 inline constexpr QRect kGrainDetail(1290 - 24, 416 - 14, 48, 27);
+// A close-up of a full-HD frame at cover size. A detail larger than the cover is scaled down
+// smoothly, as the tile scales a picture; a smaller one is magnified pixel by pixel, each drawn as a
+// block, so that film grain shows grain by grain, not smoothed over.
+inline QImage closeUp(const QImage& fullHd, const QRect& detail) {
+    return fullHd.copy(detail).scaled(kCoverSize, Qt::IgnoreAspectRatio,
+                                      detail.width() > kCoverSize.width() ? Qt::SmoothTransformation
+                                                                          : Qt::FastTransformation);
+}
+
 // Every close-up a cover may show, in the order they are tried.
 inline constexpr std::array<QRect, 2> kDetails{kSunRimDetail, kGrainDetail};
 

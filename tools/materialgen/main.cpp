@@ -163,12 +163,6 @@ double visibility(const QImage& view, const QImage& plain) {
                      gen::meanHueDifference(view, plain) / gen::kVisibleHueChange});
 }
 
-// A close-up of a full-HD frame at cover size: the detail's own pixels, each drawn as a block (a
-// magnified detail shows film grain grain by grain, not smoothed over).
-QImage closeUp(const QImage& fullHd, const QRect& detail) {
-    return fullHd.copy(detail).scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 // A view that scores this much (see shownAtTileSize) shows its material beyond doubt.
 constexpr double kClearly = 1.5;
 
@@ -178,10 +172,9 @@ std::vector<QImage> g_shownCovers;
 // A material whose work is measured in pixels of a full-HD frame (a soft blur, film grain) is
 // invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame,
 // where the material shows as it does on a video: the sun's rim against the sky, or a few dozen of
-// its pixels magnified (grain). The cover is the whole landscape when that shows the material at
-// tile size and does not look like a cover drawn before (a soft blur and a dream glow were once two
-// alike close-ups of the sun); else the view that does so best. picture
-// is what the engine drew of the whole landscape at the moment given.
+// its pixels magnified (grain). A view scores by how well it shows the material at tile size and
+// how far it stands from the covers drawn before (a soft blur and a dream glow were once two alike
+// close-ups of the sun). picture is what the engine drew of the whole landscape at the moment given.
 QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool cool, const QImage& picture,
                        int64_t moment) {
     auto plainOf = [cool](QSize size) {
@@ -214,8 +207,8 @@ QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool co
         for (const QRect& detail : gen::kDetails) {
             if (full.empty() || bestScore >= kClearly)
                 break;
-            const QImage view = closeUp(full.front(), detail);
-            const double s = score(view, closeUp(fullPlain, detail));
+            const QImage view = gen::closeUp(full.front(), detail);
+            const double s = score(view, gen::closeUp(fullPlain, detail));
             if (s > bestScore) {
                 best = view;
                 bestScore = s;
@@ -348,8 +341,7 @@ QImage greyWipe(const QString& name) {
         for (int x = 0; x < image.width(); ++x) {
             const double u = x / 319.0, v = y / 179.0;
             double l = 0;
-            if (name ==
-                "radial") { // a hand sweeping round from twelve o'clock (a circle opening is "Circle")
+            if (name == "radial") { // a hand sweeping round from twelve o'clock ("Circle" opens one)
                 const double a = std::atan2((u - 0.5) * 16 / 9, 0.5 - v);
                 l = (a < 0 ? a + 2 * kPi : a) / (2 * kPi);
             } else if (name == "blinds")
