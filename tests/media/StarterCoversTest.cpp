@@ -4,6 +4,8 @@
 #include "../../tools/materialgen/CoverLook.h"
 #include "../../tools/materialgen/SampleScene.h"
 #include "core/DataPaths.h"
+#include "core/Geometry.h"
+#include "media/ImageEx.h"
 #include "videoengine/render/GpuShader.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace StarterCoversTest_cpp {
 
@@ -202,37 +205,76 @@ TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
         << "no edge as sharp as the landscape's: " << soft.sharpest << " against " << sharp.sharpest;
 }
 
-// No effect's or filter's tile looks like the plain landscape, nor like a plain close-up of it: fine
-// scan lines, a faint glow and film grain once averaged away at tile size into a picture only a
-// little darker or lighter.
+// The plain landscape in every view a cover may show it in: whole, and each close-up of a full-HD
+// frame, each at cover size.
+std::vector<QImage> plainViews(bool cool) {
+    std::vector<QImage> views{plainLandscape(cool)};
+    QImage fullHd(1920, 1080, QImage::Format_ARGB32);
+    {
+        QPainter p(&fullHd);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(fullHd.rect()), cool);
+    }
+    for (const QRect& detail : gen::kDetails)
+        views.push_back(gen::closeUp(fullHd, detail));
+    return views;
+}
+
+// Every effect's and filter's cover as the tile shows it (94 × 52 on the 1920 × 1080 desktop):
+// none looks like the plain landscape, whole or in a close-up (fine scan lines, a faint glow and
+// film grain once averaged away into a picture only a little darker or lighter; a jolt's one
+// moment was the landscape a little shifted); none looks like another's, a transition's included
+// (a soft blur and film grain were two alike close-ups of the sun); the warm filter's tile reads
+// warm (over the daytime sky it read grey).
 TEST(StarterCovers, EveryEffectShowsAtTileSize) {
+    int fitted = gen::kCoverSize.width(), fittedHeight = gen::kCoverSize.height();
+    ScaleSizeToFit(TImageEx::kDefaultWidth, TImageEx::kDefaultHeight - TImageEx::kCaptionStrip, fitted,
+                   fittedHeight);
+    ASSERT_EQ(QSize(fitted, fittedHeight), gen::kTileCoverSize) << "the size the tiles show a cover at";
     if (!ve::gpuShadersAvailable())
         GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
-    const QRect picture(0, 0, 160, kBandTop);
     const QStringList effects = tileFolders("VideoEffect"), filters = tileFolders("Filter");
     ASSERT_GE(effects.size(), 6);
     ASSERT_GE(filters.size(), 6);
+    std::map<QString, QImage> covers;
     for (const QString& folder : effects + filters) {
         // An effect's folder carries its category before its name.
         const QString name = effects.contains(folder) ? QFileInfo(folder).fileName().section('_', 1)
                                                       : QFileInfo(folder).fileName();
         SCOPED_TRACE(name.toStdString());
-        const bool cool = gen::coolSample(name);
-        QImage fullHd(1920, 1080, QImage::Format_ARGB32);
-        {
-            QPainter p(&fullHd);
-            p.setRenderHint(QPainter::Antialiasing);
-            gen::drawScene(p, QRectF(fullHd.rect()), cool);
+        const QImage cover = coverOf(folder);
+        covers[name] = cover;
+        // Told apart from each view of the plain landscape by its drawing, its colour or its hue.
+        for (const QImage& plain : plainViews(gen::coolSample(name))) {
+            const double drawing = gen::tileStructureDifference(cover, plain);
+            const double colour = gen::meanColourDifference(cover, plain);
+            const double hue = gen::meanHueDifference(cover, plain);
+            EXPECT_TRUE(drawing >= gen::kVisibleAtTileSize || colour >= gen::kVisibleColourChange ||
+                        hue >= gen::kVisibleHueChange)
+                << "drawing differs by " << drawing << " levels, colour by " << colour << ", hue by " << hue;
         }
-        const QImage closeUp =
-            fullHd.copy(gen::kSunRimDetail).scaled(160, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage cover = coverOf(folder).copy(picture), whole = plainLandscape(cool).copy(picture);
-        const double drawing = std::min(gen::tileStructureDifference(cover, whole),
-                                        gen::tileStructureDifference(cover, closeUp.copy(picture)));
-        const double colour = gen::meanColourDifference(cover, whole);
-        EXPECT_TRUE(drawing >= 1.0 || colour >= gen::kVisibleColourChange)
-            << "drawing differs by " << drawing << " levels, colour by " << colour;
     }
+    const size_t effectsAndFilters = covers.size();
+    for (const QString& folder : tileFolders("Transition"))
+        covers[QFileInfo(folder).fileName()] = coverOf(folder);
+    ASSERT_GE(covers.size(), effectsAndFilters + 6);
+    for (auto a = covers.begin(); a != covers.end(); ++a)
+        for (auto b = std::next(a); b != covers.end(); ++b) {
+            const double apart = gen::tilePixelDifference(a->second, b->second);
+            EXPECT_GE(apart, gen::kCoversApart)
+                << a->first.toStdString() << " and " << b->first.toStdString();
+        }
+    ASSERT_TRUE(covers.count("warm"));
+    const QImage warm = gen::asTileShowsIt(covers.at("warm"));
+    double red = 0, blue = 0;
+    for (int y = 0; y < warm.height(); ++y)
+        for (int x = 0; x < warm.width(); ++x) {
+            red += qRed(warm.pixel(x, y));
+            blue += qBlue(warm.pixel(x, y));
+        }
+    const double n = double(warm.width()) * warm.height();
+    EXPECT_GT(red / n, blue / n + 20)
+        << "the warm filter's tile is warm: red " << red / n << ", blue " << blue / n;
 }
 
 } // namespace StarterCoversTest_cpp

@@ -31,11 +31,12 @@ inline void drawScene(QPainter& p, const QRectF& r, bool cool) {
     p.drawPath(hills);
 }
 
-// The landscape a material's cover starts from: the daytime one for every material, so that what a
-// cover shows of colour is the material's own (a vignette over the evening sky read as an orange
-// filter, and a warm filter over it hardly showed). The evening sky is a transition's second scene.
-inline bool coolSample(const QString& /*name*/) {
-    return true;
+// The landscape a material's cover starts from: the daytime one, so that what a cover shows of
+// colour is the material's own (a vignette over the evening sky read as an orange filter); the
+// warm filter's is the evening one, since warming turns the daytime sky grey, which reads as a
+// muted picture, not a warm one. A transition starts from the evening sky.
+inline bool coolSample(const QString& name) {
+    return name != QLatin1String("warm");
 }
 
 } // namespace gen

@@ -155,39 +155,68 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
+// How well a view of a material shows at tile size against the same view of the plain landscape:
+// 1 or more where its drawing, its colour or its hue differs enough to be seen.
+double visibility(const QImage& view, const QImage& plain) {
+    return std::max({gen::tileStructureDifference(view, plain) / gen::kVisibleAtTileSize,
+                     gen::meanColourDifference(view, plain) / gen::kVisibleColourChange,
+                     gen::meanHueDifference(view, plain) / gen::kVisibleHueChange});
+}
+
+// A view that scores this much (see shownAtTileSize) shows its material beyond doubt.
+constexpr double kClearly = 1.5;
+
+// The covers of filters and effects drawn so far: a cover must not look like one of them.
+std::vector<QImage> g_shownCovers;
+
 // A material whose work is measured in pixels of a full-HD frame (a soft blur, film grain) is
-// invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame (the
-// sun's rim against the sky), where the material shows as it does on a video. picture is what the
-// engine drew of the whole landscape at the moment given.
+// invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame,
+// where the material shows as it does on a video: the sun's rim against the sky, or a few dozen of
+// its pixels magnified (grain). A view scores by how well it shows the material at tile size and
+// how far it stands from the covers drawn before (a soft blur and a dream glow were once two alike
+// close-ups of the sun). picture is what the engine drew of the whole landscape at the moment given.
 QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool cool, const QImage& picture,
                        int64_t moment) {
-    QImage plain(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    {
+    auto plainOf = [cool](QSize size) {
+        QImage plain(size, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&plain);
         p.setRenderHint(QPainter::Antialiasing);
         gen::drawScene(p, QRectF(plain.rect()), cool);
+        return plain;
+    };
+    auto apart = [](const QImage& view) {
+        double nearest = 1e9;
+        for (const QImage& other : g_shownCovers)
+            nearest = std::min(nearest, gen::tilePixelDifference(view, other));
+        return nearest / gen::kCoversApart;
+    };
+    // The score of a view: it shows, and stands apart from the covers before it.
+    auto score = [&](const QImage& view, const QImage& plain) {
+        return std::min(visibility(view, plain), apart(view));
+    };
+    QImage best = picture;
+    const QImage plain = plainOf(picture.size());
+    double bestScore = score(picture, plain);
+    // The full-HD frame is drawn only for a material the whole landscape hides. The first close-up
+    // that shows it clearly is kept (the sun's rim before the magnified one: more of the picture is
+    // recognisable in it); else the one that shows it best.
+    if (visibility(picture, plain) < 1.0) {
+        const std::vector<QImage> full =
+            throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
+        const QImage fullPlain = full.empty() ? QImage() : plainOf(QSize(1920, 1080));
+        for (const QRect& detail : gen::kDetails) {
+            if (full.empty() || bestScore >= kClearly)
+                break;
+            const QImage view = gen::closeUp(full.front(), detail);
+            const double s = score(view, gen::closeUp(fullPlain, detail));
+            if (s > bestScore) {
+                best = view;
+                bestScore = s;
+            }
+        }
     }
-    // Judged at the tile's size: a material that shows there in the drawing or in the colour keeps
-    // the whole landscape; one that does not (fine lines, a faint glow, a soft blur, grain) is shown
-    // on a detail of a full-HD frame when it shows more there.
-    const double whole = gen::tileStructureDifference(picture, plain);
-    if (whole >= gen::kVisibleAtTileSize ||
-        gen::meanColourDifference(picture, plain) >= gen::kVisibleColourChange)
-        return picture;
-    const std::vector<QImage> full =
-        throughEngineAt(kind, materialFile, cool, false, QSize(1920, 1080), {moment});
-    if (full.empty())
-        return picture;
-    const QRect detail = gen::kSunRimDetail;
-    QImage fullPlain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&fullPlain);
-        p.setRenderHint(QPainter::Antialiasing);
-        gen::drawScene(p, QRectF(fullPlain.rect()), cool);
-    }
-    const QImage closeUp = full.front().copy(detail);
-    const double close = gen::tileStructureDifference(closeUp, fullPlain.copy(detail));
-    return close > whole ? closeUp : picture;
+    g_shownCovers.push_back(best.scaled(gen::kCoverSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return best;
 }
 
 // A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
@@ -312,9 +341,10 @@ QImage greyWipe(const QString& name) {
         for (int x = 0; x < image.width(); ++x) {
             const double u = x / 319.0, v = y / 179.0;
             double l = 0;
-            if (name == "radial")
-                l = std::hypot((u - 0.5) * 16 / 9, v - 0.5) / std::hypot(8 / 9.0, 0.5);
-            else if (name == "blinds")
+            if (name == "radial") { // a hand sweeping round from twelve o'clock ("Circle" opens one)
+                const double a = std::atan2((u - 0.5) * 16 / 9, 0.5 - v);
+                l = (a < 0 ? a + 2 * kPi : a) / (2 * kPi);
+            } else if (name == "blinds")
                 l = std::fmod(v * 8, 1.0);
             else
                 l = (u + v) / 2;
