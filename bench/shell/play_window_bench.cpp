@@ -34,7 +34,8 @@
 //   VANTELO_BENCH_PLAY_ROUNDS    rounds of Play ... Stop (default 4)
 //   VANTELO_BENCH_PLAY_SECONDS   seconds each round plays (default 8)
 //   VANTELO_BENCH_HEVC_DIR       keeps the made clips in that folder and uses them again
-//   VANTELO_BENCH_PLAY_TRACE     a file that gets every painted picture (round, s, shown, sound)
+//   VANTELO_BENCH_PLAY_TRACE     a file that gets every painted picture (round, s, shown, sound, and
+//                                "new" or "again": a frame handed over since the paint before or not)
 // Exits 1 when it measured nothing (no sound server, the project did not open, no round painted a
 // picture) and 2 when a goal was missed.
 #include "bench/shell/ThreadTimes.h"
@@ -129,6 +130,10 @@ struct Painted {
     qint64 wallNs;
     qint64 shownUs; // timeline time of the picture
     qint64 soundUs; // the player's clock (the sound heard) when it was painted
+    // A frame was handed to the widget since the paint before: a repaint of the picture that was
+    // there (an expose, the window's layout) is no new picture, even where a play's first frame
+    // shows the same time (a Play from the start shows the frame that stood there).
+    bool fresh = true;
 };
 
 // Notes every paint of the player widget while a round runs.
@@ -137,6 +142,7 @@ public:
     PaintWatch(PlayerWidget* widget, std::function<qint64()> clock)
         : m_widget(widget), m_clock(std::move(clock)) {
         widget->installEventFilter(this);
+        QObject::connect(widget, &PlayerWidget::framePresented, this, [this] { m_fresh = true; });
         m_wall.start();
         // Between paints too: a picture that stands still trails the sound more and more.
         m_sample.setInterval(20);
@@ -147,14 +153,23 @@ public:
         m_sample.start();
     }
     bool recording = false;
+    // From now on a paint counts as a new picture only after a frame handed over from now on.
+    void startRecording() {
+        painted.clear();
+        onScreen.clear();
+        m_fresh = false;
+        recording = true;
+    }
     std::vector<Painted> painted;
     std::vector<Painted> onScreen; // the picture on screen against the sound, every 20 ms
     qint64 nowNs() const { return m_wall.nsecsElapsed(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (recording && watched == m_widget && event->type() == QEvent::Paint)
-            painted.push_back({m_wall.nsecsElapsed(), m_widget->frameTime(), m_clock()});
+        if (recording && watched == m_widget && event->type() == QEvent::Paint) {
+            painted.push_back({m_wall.nsecsElapsed(), m_widget->frameTime(), m_clock(), m_fresh});
+            m_fresh = false;
+        }
         return false;
     }
 
@@ -163,6 +178,7 @@ private:
     std::function<qint64()> m_clock;
     QElapsedTimer m_wall;
     QTimer m_sample;
+    bool m_fresh = false;
 };
 
 struct Round {
@@ -183,7 +199,7 @@ Round measureRound(const std::vector<Painted>& painted, const std::vector<Painte
     Round r;
     qint64 lastShown = shownAtClick, lastNs = 0;
     for (const Painted& p : painted) {
-        if (p.shownUs == lastShown)
+        if (p.shownUs == lastShown || !p.fresh)
             continue; // the same picture painted again (an expose), not a new one
         if (r.pictures == 0)
             r.startMs = (p.wallNs - clickNs) / 1e6;
@@ -580,23 +596,23 @@ int runCase(const QString& userFolder, const QString& kind, Mode mode) {
         const auto threadsBefore = threadTimes();
         const bool afterPause = mode == Mode::Pause && round > 1;
         const qint64 shownAtClick = afterPause ? widget->frameTime() : -1;
-        const qint64 pausedAt = player->playClock();
-        watch.painted.clear();
-        watch.onScreen.clear();
-        watch.recording = true;
+        watch.startRecording();
         const qint64 clickNs = watch.nowNs();
         QTest::mouseClick(bar->btnPlay, Qt::LeftButton);
+        // Where the play starts: the play-head, or after a pause on a play behind its sound, the
+        // frame the play goes on from (the clock stands there until the sound is heard).
+        const qint64 startedAt = player->playClock();
         QTest::qWait(playSeconds * 1000);
         watch.recording = false;
         Round r = measureRound(watch.painted, watch.onScreen, clickNs, watch.nowNs(), shownAtClick);
         r.threads = busiestThreads(threadsBefore, threadTimes());
-        // The sound moves once the clock the player follows (the sound heard) passes where it stood:
-        // at the first sample past it, less what the clock had moved on by then (it moves with the
-        // wall clock once the sound is heard), so the 20 ms between samples do not count.
+        // The sound moves once the clock the player follows (the sound heard) passes where the play
+        // started: at the first sample past it, less what the clock had moved on by then (it moves
+        // with the wall clock once the sound is heard), so the 20 ms between samples do not count.
         double soundMs = -1;
         for (const Painted& p : watch.onScreen)
-            if (p.wallNs >= clickNs && p.soundUs > pausedAt) {
-                soundMs = std::max(0.0, (p.wallNs - clickNs) / 1e6 - (p.soundUs - pausedAt) / 1e3);
+            if (p.wallNs >= clickNs && p.soundUs > startedAt) {
+                soundMs = std::max(0.0, (p.wallNs - clickNs) / 1e6 - (p.soundUs - startedAt) / 1e3);
                 break;
             }
         if (afterPause)
@@ -632,12 +648,13 @@ int runCase(const QString& userFolder, const QString& kind, Mode mode) {
         std::fflush(stdout);
         if (tracing)
             for (const Painted& p : watch.painted)
-                trace.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                trace.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                                 .arg(kind)
                                 .arg(round)
                                 .arg((p.wallNs - clickNs) / 1e9, 0, 'f', 3)
                                 .arg(p.shownUs / 1e6, 0, 'f', 3)
                                 .arg(p.soundUs / 1e6, 0, 'f', 3)
+                                .arg(p.fresh ? "new" : "again")
                                 .toUtf8());
         results.push_back(r);
         QTest::qWait(1000);

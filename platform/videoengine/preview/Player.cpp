@@ -222,20 +222,27 @@ void Player::play() {
         if (from >= end || from < 0)
             from = 0;
         // Paused on a play's exact frame with nothing rendered since: the clips' decoders stand
-        // just past it, so the play goes on from where they stand.
-        const bool resumes = m_resumeFrom >= 0 && m_resumeFrom == from && !m_seekPending &&
-                             !m_refreshPending && m_resumeAt > from && m_resumeAt - from <= kResumeReachUs;
+        // just past it, so the play goes on from where they stand, its sound from the paused frame
+        // or, where the picture trailed its sound, from where the sound was (see kResumeReachUs).
+        const int64_t start = !m_seekPending && !m_refreshPending ? resumeStart(from) : -1;
         const int64_t resumeAt = m_resumeAt;
         m_state = State::Playing;
         m_seekPending = false;
         m_refreshPending = false;
         m_standInShown = false;
-        startSegment(from, end);
-        if (resumes) {
-            m_segmentFirst = firstFrameFrom(resumeAt - from, {m_segmentRateNum, m_segmentRateDen});
+        startSegment(start >= 0 ? start : from, end);
+        if (start >= 0) {
+            m_segmentFirst = firstFrameFrom(resumeAt - start, {m_segmentRateNum, m_segmentRateDen});
         }
     }
     m_wake.notify_all();
+}
+
+int64_t Player::resumeStart(int64_t from) const {
+    if (m_resumeFrom < 0 || m_resumeFrom != from || m_resumeAt <= from)
+        return -1;
+    const int64_t start = m_resumeSound > from ? std::min(m_resumeAt, m_resumeSound) : from;
+    return m_resumeAt - start <= kResumeReachUs ? start : -1;
 }
 
 void Player::resume() {
@@ -267,6 +274,11 @@ void Player::pause() {
                                    m_lastExact.t >= m_segmentStart;
             // The clips' decoders stand at the frame this play's latest render named next.
             const int64_t decodersAt = m_playNextGeneration == m_generation ? m_playNext : -1;
+            // The frame of the play's grid the clock (the sound heard) stands in.
+            const AVRational grid{m_segmentRateNum, m_segmentRateDen};
+            const int64_t soundFrame =
+                std::min(m_segmentStart + frameOffset(frameAt(now - m_segmentStart, grid), grid), now);
+            m_resumeSound = soundFrame;
             ++m_generation;
             dropStaleFrames(); // the play's queued frames: a slot for the kept frame
             m_resumeFrom = -1;
@@ -294,12 +306,7 @@ void Player::pause() {
                 m_resumeAt = decodersAt;
                 m_decodeOnPending = true;
             } else {
-                // The frame of the play's grid the clock stands in.
-                setPlayhead(std::min(
-                    m_segmentStart +
-                        frameOffset(frameAt(now - m_segmentStart, {m_segmentRateNum, m_segmentRateDen}),
-                                    {m_segmentRateNum, m_segmentRateDen}),
-                    now));
+                setPlayhead(soundFrame);
                 m_refreshPending = true;
             }
         }
@@ -640,8 +647,8 @@ void Player::decodeOnWhilePaused(std::unique_lock<std::mutex>& lock) {
     // The frames the Play that goes on asks first: on the grid of a play from the paused frame, from
     // where the decoders stand (see play()).
     const AVRational rate = frameRateOf(m_fps);
-    const int64_t from = m_resumeFrom;
-    if (m_resumeAt <= from || m_resumeAt - from > kResumeReachUs)
+    const int64_t from = resumeStart(m_resumeFrom);
+    if (from < 0)
         return;
     const int64_t first = firstFrameFrom(m_resumeAt - from, rate);
     const int64_t t = from + frameOffset(first, rate);

@@ -80,7 +80,11 @@ public:
     void refresh();
     static constexpr int kStandInRestMs = 150;
     // A Play after a pause goes on where the clips' decoders stand when that lies at most this far
-    // (µs) past the paused frame; the paused picture stands until then.
+    // (µs) past the play's start; the paused picture stands until then. The play starts at the
+    // paused frame when its sound stood there too (a play on time). A play whose picture trailed
+    // its sound starts at the frame the sound had reached, or at the decoders' frame where that
+    // comes first: the sound goes on where it was paused instead of replaying the lag, and the
+    // paused picture stands only until the decoders' frame is due, not for the lag as well.
     static constexpr int64_t kResumeReachUs = 1'000'000;
 
     State state() const;
@@ -142,6 +146,10 @@ private:
     // The sink and the size a frame is rendered at for it; null when there is no sink (any thread
     // holding neither lock).
     FrameSink* frameSize(int& w, int& h);
+    // Where a Play from the play-head `from` starts when it goes on after a pause on a play's
+    // frame (see kResumeReachUs), -1 when it does not; the first frame it renders is m_resumeAt.
+    // Caller holds m_mutex.
+    int64_t resumeStart(int64_t from) const;
     // Render thread, paused on a play's frame (m_resumeFrom): the clips' sources decode on from
     // where their decoders stand and hold the pictures for the Play that goes on, the head start a
     // Play after a Stop has from the pictures kept at the start (Renderer::decodeOnWhilePaused).
@@ -209,6 +217,8 @@ private:
     // picture on screen until then, instead of asking the clips for frames they passed (a decode
     // from the key frame, seconds for a 4K clip). -1: none.
     int64_t m_resumeFrom = -1, m_resumeAt = -1;
+    // The frame of the play's grid its sound had reached at that pause (µs of the timeline).
+    int64_t m_resumeSound = -1;
     // That pause waits for the render thread to have the clips decode on from there
     // (decodeOnWhilePaused).
     bool m_decodeOnPending = false;

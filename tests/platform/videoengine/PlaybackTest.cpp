@@ -767,13 +767,16 @@ struct SlowPlay {
     // the frame of the play-head is on screen after the pause and whether one was drawn for it.
     bool roughAtPause = false, pausedShown = false, pausedRedrawn = false;
     int64_t clockAtPause = -1, shownAtPause = -1, pausedAt = -1;
+    // Played again after that pause (playSlowly's resume), the decoder free: the play-head the Play
+    // starts from, the first new frame and the clip's seeks meanwhile.
+    int64_t resumedFrom = -1, firstResumed = -1, resumeSeeks = -1;
 };
 
 // bFrames: the clip has two B-frames nothing refers to between each two references (frames 3k + 1
 // and 3k + 2), which a play behind its clock decodes without the loop filter; the pause then waits
 // until such a frame is on screen.
 void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1,
-                bool bFrames = false) {
+                bool bFrames = false, bool resume = false) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
@@ -831,6 +834,28 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
                 out.pausedRedrawn = sink.waitForAfter(shown.size(), out.pausedAt);
             }
             out.pausedShown = holdsPlayhead(sink.snapshot().back());
+            if (resume) {
+                sink.decodeCost = 0;
+                const auto idleBy = std::chrono::steady_clock::now() + kLongWait;
+                while (!player->idle() && std::chrono::steady_clock::now() < idleBy)
+                    std::this_thread::sleep_for(1ms);
+                ASSERT_TRUE(player->idle());
+                const int64_t seeks = player->sourceSeeks();
+                const size_t before = sink.snapshot().size();
+                ASSERT_EQ(rdVEPreviewConintue(vv), VE_RESULT_OK);
+                out.resumedFrom = rdVEGetCurrentPlaybackTime(vv);
+                // A frame at a time, until the first new one shows.
+                while (sink.snapshot().size() <= before) {
+                    if (!g_clock->settle(10ms))
+                        continue;
+                    ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
+                    if (sink.snapshot().size() <= before)
+                        g_clock->advanceTo(g_clock->now() + frameTime(1));
+                }
+                out.firstResumed = sink.snapshot()[before];
+                out.resumeSeeks = player->sourceSeeks() - seeks;
+                ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+            }
             break;
         }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
@@ -912,6 +937,34 @@ TEST(PlaybackSlowDecoder, APauseFarBehindTheClockKeepsTheExactFrameOnScreen) {
     EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
     EXPECT_TRUE(play.pausedShown);
     EXPECT_FALSE(play.pausedRedrawn) << "the exact frame on screen was drawn again";
+}
+
+TEST(PlaybackSlowDecoder, APlayAfterAPauseFarBehindTheClockGoesOnWhereItsSoundWasWithoutReplayingTheLag) {
+    // Paused as above, the exact frame on screen far behind the clock (the sound heard) and the
+    // decoder a step past it. The Play after it goes on where the decoder stands, which lies
+    // before the sound's frame: the play-head moves on there from the paused frame, the picture
+    // moves at once instead of standing while the sound replays the lag, nothing of the sound
+    // heard before the pause is left out past the clock, and nothing is decoded from the clip's
+    // start.
+    SlowPlay play;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        play = SlowPlay();
+        ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000, false, true));
+        if (play.clockAtPause - play.shownAtPause >= 250000)
+            break;
+    }
+    ASSERT_GE(play.clockAtPause - play.shownAtPause, 250000) << "the picture kept up";
+    ASSERT_EQ(play.pausedAt, play.shownAtPause);
+    ASSERT_GE(play.firstResumed, 0) << "no frame after the Play";
+    EXPECT_GT(play.resumedFrom, play.pausedAt) << "the Play went back to the paused frame's sound";
+    EXPECT_LE(play.resumedFrom, play.clockAtPause) << "the Play left out sound not heard yet";
+    EXPECT_GE(play.firstResumed, play.resumedFrom);
+    EXPECT_LE(play.firstResumed - play.resumedFrom, ve::Player::kResumeReachUs);
+    // The paused picture stands (on the play's clock) until the decoders' frame is due, and no
+    // longer than from where the sound was: the lag it trailed by is not stood again.
+    EXPECT_LE(play.firstResumed - play.resumedFrom,
+              std::max<int64_t>(0, play.firstResumed - play.clockAtPause) + frameTime(1));
+    EXPECT_EQ(play.resumeSeeks, 0) << "the Play after the pause decoded the clip again";
 }
 
 TEST(PlaybackSlowDecoder, APauseJustBehindTheClockKeepsTheExactFrameOnScreenToo) {
