@@ -1,6 +1,7 @@
 // Real exports of a small generated project (two clips and music on the timeline, mirrored into the
 // engine by the engine bridge): each written file is read back with libavformat and decoded by the
 // ffmpeg command line; cancelled and failed exports leave no file.
+#include "ShippedFormat.h"
 #include "core/DataPaths.h"
 #include "core/OutputGlobals.h"
 #include "engine/EngineBridge.h"
@@ -54,14 +55,7 @@ bool decodesCleanly(const QString& path, QString* errors = nullptr) {
 
 // Output settings of a shipped format, at a small frame for speed.
 TVideoParam formatParam(const QString& name, TSize frame = {320, 180}) {
-    int32_t aspect = 0, rate = 0, vrate = 0;
-    QSize custom;
-    bool hasCustom = false;
-    TVideoParam param;
-    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
-    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/" + name + ".pf")) << name.toStdString();
-    model.SetDefaultParam();
-    model.SaveParamFromeCtrl();
+    TVideoParam param = exporttest::shippedFormat(name);
     if (!param.bAudio)
         param.szFrame = frame;
     return param;
