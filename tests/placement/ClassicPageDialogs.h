@@ -1,12 +1,15 @@
 #pragma once
 // The dialogs the classic start page opens, each opened as the page opens it and judged for where
 // it stands against the page on the X server (XWindowPlace.h).
+#include "ClassicStartPage.h"
 #include "XWindowPlace.h"
 
+#include "core/FoundationGlobals.h"
 #include "project/SetProjectSaveDirFrm.h"
 #include "shell/AboutFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/MainMenuItems.h"
+#include "shell/Satellites.h"
 #include "startpage/StartGuideFrm.h"
 #include "widgets/MessageTipFrm.h"
 
@@ -20,6 +23,18 @@
 #include <functional>
 
 namespace placement {
+
+// A main window made as the program makes it, not shown yet, whose start page will be the
+// classic one: the language in use is a copy of English, written into folder, that asks for it
+// (the page reads its kind from the language in use).
+inline TfrmMain* newMainWindowForTheClassicPage(const QString& folder) {
+    const QString classic = editing::classicLanguage(folder);
+    g_strLangFile.clear();
+    auto* w = new TfrmMain(QStringList());
+    CreateSatelliteWindows(w);
+    g_strLangFile = classic;
+    return w;
+}
 
 // One dialog the page opens: how it is opened and how it is known.
 struct PageDialog {

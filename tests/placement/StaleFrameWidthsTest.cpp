@@ -7,7 +7,6 @@
 // manager's own come back. The page and each of its dialogs must stand centred all the same.
 // Positions are the X server's (XWindowPlace.h).
 #include "ClassicPageDialogs.h"
-#include "ClassicStartPage.h"
 #include "XWindowPlace.h"
 
 #include "core/FoundationGlobals.h"
@@ -33,7 +32,6 @@
 
 namespace StaleFrameWidthsTest_cpp {
 
-using namespace editing;
 using namespace placement;
 
 namespace {
@@ -167,12 +165,8 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
     FrameWidthsClient x;
     ASSERT_TRUE(x.ok()) << "a connection to the X server";
     QTemporaryDir langDir;
-    const QString classic = classicLanguage(langDir.path());
 
-    g_strLangFile.clear();
-    auto* w = new TfrmMain(QStringList());
-    CreateSatelliteWindows(w);
-    g_strLangFile = classic; // the page reads its kind from the language in use
+    auto* w = newMainWindowForTheClassicPage(langDir.path());
     StaleFrames stale(x);
     struct Round {
         Judged page;

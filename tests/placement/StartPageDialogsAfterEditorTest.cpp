@@ -3,7 +3,6 @@
 // the page, not on the hidden editor nor at the screen's corner. Positions are the X server's
 // (XWindowPlace.h).
 #include "ClassicPageDialogs.h"
-#include "ClassicStartPage.h"
 #include "XWindowPlace.h"
 
 #include "core/FoundationGlobals.h"
@@ -20,20 +19,15 @@
 
 namespace StartPageDialogsAfterEditorTest_cpp {
 
-using namespace editing;
 using namespace placement;
 
 TEST(StartPageAfterEditor, EveryDialogOfThePageIsCentredOnIt) {
     IsolatedUserFolders folders{true};
     EnsureTestApp();
     QTemporaryDir langDir;
-    const QString classic = classicLanguage(langDir.path());
     const QList<PageDialog>& dialogs = classicPageDialogs();
 
-    g_strLangFile.clear();
-    auto* w = new TfrmMain(QStringList());
-    CreateSatelliteWindows(w);
-    g_strLangFile = classic; // the page reads its kind from the language in use
+    auto* w = newMainWindowForTheClassicPage(langDir.path());
     int pages = 0;
     bool returned = false;
     QList<CentringLook> judged;
