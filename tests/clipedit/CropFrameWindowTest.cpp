@@ -351,18 +351,20 @@ TEST_F(CropFrame, AKeepAspectCropHasThePicturesRatioOnEveryPath) {
     } kinds[] = {{"1080p", &sources().hd, 1920, 1080},
                  {"anamorphic 1080p", &sources().hdAnamorphic, 1440, 810},
                  {"turned 1080p", &sources().hdTurned, 1080, 1920}};
-    for (const Source& k : kinds)
+    for (const Source& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(editor().DeleteItems(itemsOf(Material_TYPE_VIDEO)) ||
+                    itemsOf(Material_TYPE_VIDEO).isEmpty());
+        g_nSeekTime = 0;
+        TImageVideo* clip = add(importedTile(*k.file));
+        ASSERT_TRUE(clip);
+        ASSERT_EQ(clip->OriginVideoWidth(), k.width);
+        ASSERT_EQ(clip->OriginVideoHeight(), k.height);
+        const double W = k.width, H = k.height, ratio = W / H;
+        // One clip of the kind for every case: each case stores its own crop (none, or another
+        // shape) and keep aspect before the window opens, so what the case before left is gone.
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(k.name);
-            ASSERT_TRUE(editor().DeleteItems(itemsOf(Material_TYPE_VIDEO)) ||
-                        itemsOf(Material_TYPE_VIDEO).isEmpty());
-            g_nSeekTime = 0;
-            TImageVideo* clip = add(importedTile(*k.file));
-            ASSERT_TRUE(clip);
-            ASSERT_EQ(clip->OriginVideoWidth(), k.width);
-            ASSERT_EQ(clip->OriginVideoHeight(), k.height);
-            const double W = k.width, H = k.height, ratio = W / H;
             TVideoEditInfo e;
             CopyVideoEditInfo(clip->VideoEditInfo(), &e);
             e.rcCrop = c.stored;
@@ -394,6 +396,7 @@ TEST_F(CropFrame, AKeepAspectCropHasThePicturesRatioOnEveryPath) {
                 EXPECT_EQ(pos.Right, 1);
             }
         }
+    }
 }
 
 // A keep-aspect crop exported at 1920 × 1080: the light grey source reaches every edge of every

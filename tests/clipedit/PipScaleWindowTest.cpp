@@ -190,14 +190,23 @@ struct PipScaleWindow : EditingWindow {
         if (tl::TransportPort* transport = tl::transport())
             transport->SeekToTime(true, g_nSeekTime);
     }
-    TImageVideo* addPicture() {
+    // The red picture at the start of the picture-in-video row, or of the main track where the
+    // library's add path puts it by its kind; the play head half a second into it.
+    TImageVideo* addPicture(int rowType = Material_TYPE_PICTUREINVIDEO) {
         g_nSeekTime = 0;
-        TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+        TImageVideo* pic =
+            add(fileTile(media().picture, 2 * S, false, true), rowType == Material_TYPE_VIDEO ? -1 : rowType);
         if (pic)
             g_nSeekTime = S / 2;
         if (tl::TransportPort* transport = tl::transport())
             transport->SeekToTime(true, g_nSeekTime);
         return pic;
+    }
+    // The edited main-track clip's background made green with its colour button: around the red
+    // picture shrunk or turned, the background is what shows.
+    void greenBackground() {
+        panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
+        QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
     }
 };
 
@@ -309,12 +318,9 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
 // over the video): shrunk to half, it shows its background colour around it in the player and in
 // the exported file; OK records it as one undo step, and undo fits it to the player again.
 TEST_F(PipScaleWindow, AMainTrackPictureShrinksOverItsBackground) {
-    g_nSeekTime = 0;
-    TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true));
+    TImageVideo* pic = addPicture(Material_TYPE_VIDEO);
     ASSERT_TRUE(pic);
     ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_VIDEO);
-    g_nSeekTime = S / 2;
-    tl::transport()->SeekToTime(true, g_nSeekTime);
     open(pic);
     ASSERT_EQ(panel()->EditType(), 0);
     ce::SliderRow* scale = rows()->scaleRow();
@@ -327,8 +333,7 @@ TEST_F(PipScaleWindow, AMainTrackPictureShrinksOverItsBackground) {
     ASSERT_TRUE(showsAt(fitted)) << describe(shownBox());
 
     // A green background, then half the size about the centre.
-    panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
-    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+    greenBackground();
     typeInto(scale->valueBox(), "50");
     const SLIDE_RECT rc = pic->rcMediaPos();
     EXPECT_NEAR(rc.Right - rc.Left, (fitted.Right - fitted.Left) / 2, kEps);
@@ -473,17 +478,12 @@ TEST_F(PipScaleWindow, AQuarterTurnedPictureScalesAsItStands) {
     const QString file = folders.path() + QStringLiteral("/turned.pve");
     for (const int rowType : {Material_TYPE_VIDEO, Material_TYPE_PICTUREINVIDEO}) {
         SCOPED_TRACE(rowType);
-        g_nSeekTime = 0;
-        TImageVideo* pic = rowType == Material_TYPE_VIDEO ? add(fileTile(media().picture, 2 * S, false, true))
-                                                          : addPicture();
+        TImageVideo* pic = addPicture(rowType);
         ASSERT_TRUE(pic);
         ASSERT_EQ(pic->TimeLineItem()->nType, rowType);
-        g_nSeekTime = S / 2;
-        tl::transport()->SeekToTime(true, g_nSeekTime);
         open(pic);
         if (rowType == Material_TYPE_VIDEO) { // a green background: the red picture alone is red
-            panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
-            QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+            greenBackground();
         }
         QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight")), Qt::LeftButton);
         ASSERT_EQ(pic->VideoEditInfo()->nAngle, 90);
@@ -595,15 +595,7 @@ TEST_F(PipScaleWindow, TheScaleBoxFollowsATurn) {
 // its full fit: the box says the scale it is drawn at, as a click on the picture reads it, so that
 // typing that value leaves it where it is; turned a quarter it keeps its size and the box agrees.
 TEST_F(PipScaleWindow, AStickerShowsTheScaleItIsDrawnAt) {
-    auto* tab = w->pnMaterial_Left->findChild<QLabel*>(QStringLiteral("lblTabAnimation"));
-    ASSERT_TRUE(tab);
-    QTest::mouseClick(tab, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !w->m_netMaterials->IsKindLoading(NET_KIND_STICKER) &&
-                   !w->m_netMaterials->Tiles(NET_KIND_STICKER).isEmpty();
-        },
-        30000));
+    ASSERT_TRUE(openStickersTab());
     const int tiles = std::min<int>(2, int(w->m_netMaterials->Tiles(NET_KIND_STICKER).size()));
     ASSERT_GT(tiles, 0);
     ce::SliderRow* scale = rows()->scaleRow();
@@ -857,15 +849,11 @@ TEST_F(PipScaleWindow, ThePositionBoxesSayWhereTheTurnedPictureStands) {
 // angle it keeps its 100 %, and 100 % is the turned picture's full fit (it fills the player's
 // height as it now stands).
 TEST_F(PipScaleWindow, AMainTrackPictureTurnedStaysFitted) {
-    g_nSeekTime = 0;
-    TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true));
+    TImageVideo* pic = addPicture(Material_TYPE_VIDEO);
     ASSERT_TRUE(pic);
     ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_VIDEO);
-    g_nSeekTime = S / 2;
-    tl::transport()->SeekToTime(true, g_nSeekTime);
     open(pic);
-    panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
-    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+    greenBackground();
     ce::SliderRow* scale = rows()->scaleRow();
     ASSERT_EQ(scale->position(), 10000);
     const double W = playerSize().width(), H = playerSize().height();

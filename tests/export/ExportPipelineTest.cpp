@@ -1,6 +1,7 @@
 // Real exports of a small generated project (two clips and music on the timeline, mirrored into the
 // engine by the engine bridge): each written file is read back with libavformat and decoded by the
 // ffmpeg command line; cancelled and failed exports leave no file.
+#include "ShippedFormat.h"
 #include "core/DataPaths.h"
 #include "core/OutputGlobals.h"
 #include "engine/EngineBridge.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,17 +55,26 @@ bool decodesCleanly(const QString& path, QString* errors = nullptr) {
 
 // Output settings of a shipped format, at a small frame for speed.
 TVideoParam formatParam(const QString& name, TSize frame = {320, 180}) {
-    int32_t aspect = 0, rate = 0, vrate = 0;
-    QSize custom;
-    bool hasCustom = false;
-    TVideoParam param;
-    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
-    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/" + name + ".pf")) << name.toStdString();
-    model.SetDefaultParam();
-    model.SaveParamFromeCtrl();
+    TVideoParam param = exporttest::shippedFormat(name);
     if (!param.bAudio)
         param.szFrame = frame;
     return param;
+}
+
+// The first sample's time and the end of the last (seconds) at which heard(sample index) holds,
+// within reach seconds either side of start; first is -1 when none does.
+struct Span {
+    double first = -1, last = -1;
+};
+Span heardSpan(double start, double reach, int rate, const std::function<bool(int64_t)>& heard) {
+    Span span;
+    for (int64_t i = std::llround((start - reach) * rate); i < std::llround((start + reach) * rate); ++i)
+        if (heard(i)) {
+            if (span.first < 0)
+                span.first = double(i) / rate;
+            span.last = double(i + 1) / rate;
+        }
+    return span;
 }
 
 class Export : public ::testing::Test, public bridgetest::TimelineOnBridge {
@@ -88,6 +99,32 @@ protected:
         t.strMaterialPath = t.FAddVideoInfo.strPath;
         g_nSeekTime = at;
         return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, at);
+    }
+    // Where a sped clip lies: on the timeline from start to end, showing cutStart … cutEnd of its
+    // source (µs).
+    struct Sped {
+        double speed;
+        int64_t start, cutStart, cutEnd, end;
+    };
+    // A 4 s sound file on the music row at each speed of 0.5, 0.75, 1.5 and 2, from `at` on: the
+    // speed set in the clip's settings, then its left edge dragged in by 0.61 s (an in-point
+    // between two bursts; the in-point follows the speed), each clip 0.3 s after the one before.
+    // `at` ends 0.3 s after the last.
+    void placeAtSpeeds(const std::string& file, int64_t& at, std::vector<Sped>& placed) {
+        for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
+            TImageVideo* clip = addMusic(file, 4 * S, at);
+            ASSERT_TRUE(clip);
+            TVideoEditInfo e;
+            CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+            e.bEdit = -1;
+            e.fSpeed = speed;
+            ASSERT_TRUE(ed.EditItem(clip, e));
+            ASSERT_TRUE(ed.TrimItem(clip, true, at + 610000));
+            const TVideoItem& v = clip->VideoItemInfo();
+            ASSERT_GT(v.nStartCutTime, 0);
+            placed.push_back({speed, v.nStartTimeLine, v.nStartCutTime, v.nEndCutTime, v.nEndTimeLine});
+            at = v.nEndTimeLine + 300000;
+        }
     }
     // Two clips of 2 s on the main row and 2 s of music under the first.
     void makeProject() {
@@ -356,26 +393,11 @@ TEST_F(Export, SoundInsideSpedClipsLiesWhereTheSpeedPutsIt) {
         vetest::runFfmpeg({"-f", "lavfi", "-i",
                            "aevalsrc='if(lt(mod(t,0.5),0.01),0.5*cos(2*PI*1000*t),0)':s=48000:c=stereo:d=4",
                            "-c:a", "pcm_s16le", bursts}));
-    struct Placed {
-        double speed;
-        int64_t start, cutStart, cutEnd, end;
-    };
-    std::vector<Placed> placed;
+    std::vector<Sped> placed;
     int64_t at = 700000;
-    for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
-        TImageVideo* clip = addMusic(bursts, 4 * S, at);
-        ASSERT_TRUE(clip);
-        TVideoEditInfo e;
-        CopyVideoEditInfo(clip->VideoEditInfo(), &e);
-        e.bEdit = -1;
-        e.fSpeed = speed;
-        ASSERT_TRUE(ed.EditItem(clip, e));
-        ASSERT_TRUE(ed.TrimItem(clip, true, at + 610000)); // an in-point between two bursts
-        const TVideoItem& v = clip->VideoItemInfo();
-        ASSERT_GT(v.nStartCutTime, 0);
-        placed.push_back({speed, v.nStartTimeLine, v.nStartCutTime, v.nEndCutTime, v.nEndTimeLine});
-        at = v.nEndTimeLine + 300000;
-    }
+    placeAtSpeeds(bursts, at, placed);
+    if (HasFatalFailure())
+        return;
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     const TVideoParam p = formatParam("WAV");
     const QString path = out("speeds.wav");
@@ -392,7 +414,7 @@ TEST_F(Export, SoundInsideSpedClipsLiesWhereTheSpeedPutsIt) {
             sum += std::fabs(sound[size_t(k)]);
         return sum / double(2 * half + 1) > 0.25 * 0.5 * 2 / M_PI;
     };
-    for (const Placed& c : placed) {
+    for (const Sped& c : placed) {
         SCOPED_TRACE("speed " + std::to_string(c.speed));
         int bursts = 0;
         for (double t = 0; t + 0.01 <= c.cutEnd / 1e6; t += 0.5) {
@@ -400,15 +422,9 @@ TEST_F(Export, SoundInsideSpedClipsLiesWhereTheSpeedPutsIt) {
                 continue;
             const double start = (c.start + (t * 1e6 - c.cutStart) / c.speed) / 1e6,
                          end = start + 0.01 / c.speed;
-            const double reach = 0.25 / c.speed;
-            double first = -1, last = -1;
-            for (int64_t i = std::llround((start - reach) * rate); i < std::llround((start + reach) * rate);
-                 ++i)
-                if (i >= 0 && i < int64_t(sound.size()) && loud(i)) {
-                    if (first < 0)
-                        first = double(i) / rate;
-                    last = double(i + 1) / rate;
-                }
+            const auto [first, last] = heardSpan(start, 0.25 / c.speed, rate, [&](int64_t i) {
+                return i >= 0 && i < int64_t(sound.size()) && loud(i);
+            });
             ASSERT_GE(first, 0) << "no burst near " << start << " s";
             EXPECT_NEAR(first, start, 0.005) << "the burst at " << t << " s of the source starts";
             EXPECT_NEAR(last, end, 0.005) << "the burst at " << t << " s of the source ends";
@@ -431,8 +447,7 @@ TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
     const double gains[3] = {1.4125, 1.9953, 3.1623}; // +3, +6, +10 dB over the tone
     struct Placed {
         Source source;
-        double speed;
-        int64_t start, cutStart, cutEnd;
+        Sped clip;
     };
     std::vector<Placed> placed;
     int64_t at = 700000;
@@ -448,20 +463,12 @@ TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
                                            gain(0) + "+" + gain(1) + "+" + gain(2) + ")*cos(2*PI*" +
                                            std::to_string(source.beep) + "*t)':s=48000:c=stereo:d=4",
                                        "-c:a", "pcm_f32le", file}));
-        for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
-            TImageVideo* clip = addMusic(file, 4 * S, at);
-            ASSERT_TRUE(clip);
-            TVideoEditInfo e;
-            CopyVideoEditInfo(clip->VideoEditInfo(), &e);
-            e.bEdit = -1;
-            e.fSpeed = speed;
-            ASSERT_TRUE(ed.EditItem(clip, e));
-            ASSERT_TRUE(ed.TrimItem(clip, true, at + 610000));
-            const TVideoItem& v = clip->VideoItemInfo();
-            ASSERT_GT(v.nStartCutTime, 0);
-            placed.push_back({source, speed, v.nStartTimeLine, v.nStartCutTime, v.nEndCutTime});
-            at = v.nEndTimeLine + 300000;
-        }
+        std::vector<Sped> clips;
+        placeAtSpeeds(file, at, clips);
+        if (HasFatalFailure())
+            return;
+        for (const Sped& clip : clips)
+            placed.push_back({source, clip});
     }
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     const TVideoParam p = formatParam("WAV");
@@ -480,8 +487,10 @@ TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
         }
         return 2 * std::hypot(c, s) / double(2 * half);
     };
-    for (const Placed& c : placed) {
-        SCOPED_TRACE(std::to_string(c.source.tone) + " Hz under " + std::to_string(c.source.beep) +
+    for (const Placed& each : placed) {
+        const Source& source = each.source;
+        const Sped& c = each.clip;
+        SCOPED_TRACE(std::to_string(source.tone) + " Hz under " + std::to_string(source.beep) +
                      " Hz, speed " + std::to_string(c.speed));
         int beeps = 0;
         double worst = 0;
@@ -491,15 +500,10 @@ TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
                 continue;
             const double start = (c.start + (t * 1e6 - c.cutStart) / c.speed) / 1e6,
                          end = start + 0.04 / c.speed;
-            const double reach = 0.25 / c.speed, threshold = 0.5 * c.source.level * gains[k % 3];
-            double first = -1, last = -1;
-            for (int64_t i = std::llround((start - reach) * rate); i < std::llround((start + reach) * rate);
-                 ++i)
-                if (i >= half && i + half <= int64_t(sound.size()) && beepAt(i, c.source.beep) > threshold) {
-                    if (first < 0)
-                        first = double(i) / rate;
-                    last = double(i + 1) / rate;
-                }
+            const double threshold = 0.5 * source.level * gains[k % 3];
+            const auto [first, last] = heardSpan(start, 0.25 / c.speed, rate, [&](int64_t i) {
+                return i >= half && i + half <= int64_t(sound.size()) && beepAt(i, source.beep) > threshold;
+            });
             ASSERT_GE(first, 0) << "no beep near " << start << " s";
             EXPECT_NEAR(first, start, 0.005) << "the beep at " << t << " s of the source starts";
             EXPECT_NEAR(last, end, 0.005) << "the beep at " << t << " s of the source ends";
@@ -507,7 +511,7 @@ TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
             ++beeps;
         }
         EXPECT_GE(beeps, 5);
-        std::printf("%d Hz under %d Hz at speed %.2f: worst %.2f ms\n", c.source.tone, c.source.beep, c.speed,
+        std::printf("%d Hz under %d Hz at speed %.2f: worst %.2f ms\n", source.tone, source.beep, c.speed,
                     worst * 1e3);
     }
 }

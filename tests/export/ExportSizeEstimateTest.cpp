@@ -2,6 +2,7 @@
 // camera-like footage (motion, fine detail, a little sensor noise, music-like sound) exported
 // through the export's own job with several formats and settings; each file's size lies within a
 // stated factor of what the dialog showed for it.
+#include "ShippedFormat.h"
 #include "core/DataPaths.h"
 #include "core/OutputGlobals.h"
 #include "engine/EngineBridge.h"
@@ -58,19 +59,6 @@ std::string pictureFilter(Footage f) {
         return "[0:v]trim=end_frame=1,loop=149:1:0,setpts=N/25/TB,noise=alls=12[v]";
     }
     return {};
-}
-
-// Settings of a shipped format, as the dialog fills them in.
-TVideoParam formatParam(const QString& name) {
-    int32_t aspect = 0, rate = 0, vrate = 0;
-    QSize custom;
-    bool hasCustom = false;
-    TVideoParam param;
-    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
-    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/" + name + ".pf")) << name.toStdString();
-    model.SetDefaultParam();
-    model.SaveParamFromeCtrl();
-    return param;
 }
 
 // One export of the project.
@@ -166,7 +154,7 @@ void SizeEstimate::compare(const std::vector<Case>& cases, Footage footage) {
     const int64_t seconds = secondsOf(footage);
     int n = 0;
     for (const Case& c : cases) {
-        TVideoParam p = formatParam(QString::fromLatin1(c.format));
+        TVideoParam p = exporttest::shippedFormat(QString::fromLatin1(c.format));
         if (c.width)
             p.szFrame = {c.width, c.height};
         if (c.videoKbps)

@@ -188,25 +188,6 @@ TEST(MediaListFile, AnUnreadableListIsNeverOverwritten) {
     EXPECT_EQ(f.readAll(), QByteArray("{\"MaterialList\": [ broken"));
 }
 
-// The whole command as the desktop starts it: exit code 1 only for an existing list.
-TEST(AddFileCommand, ExitCodesOfTheProgram) {
-    vetest::TempDir media;
-    ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
-    QTemporaryDir home;
-    const QProcessEnvironment env = addFileEnvironment(home.path());
-    auto run = [&](const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(VANTELO_PROGRAM, args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return p.exitCode();
-    };
-    EXPECT_EQ(run({"/addfile", q(media.file("p.png"))}), 0); // list created
-    EXPECT_EQ(run({"/ADDFILE", q(media.file("p.png"))}), 1); // inserted into the existing list
-    EXPECT_EQ(run({"/addfile", q(media.file("missing.png"))}), 0);
-    EXPECT_EQ(run({"/addfile"}), 0);
-}
-
 // Runs started at the same moment each put their file into the list: none is lost, exactly one
 // created the list, and the lock file is gone afterwards.
 TEST(AddFileCommand, SimultaneousRunsKeepEveryEntry) {
@@ -268,7 +249,9 @@ TEST(AddFileCommand, AnEmptyLockLeftByAKilledWriterIsNoLock) {
     EXPECT_EQ(readMediaList(list).size(), 2);
 }
 
-// Exit codes stay 1/0; the log says which outcome each run was.
+// The whole command as the desktop starts it: exit code 1 only for a file put into an existing
+// list, 0 otherwise; the log says which outcome each run was. The command's name is taken in any
+// case (the last run).
 TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
     vetest::TempDir media;
     ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
@@ -293,7 +276,7 @@ TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
         {{"/addfile", q(media.file("zero.png"))}, 0, "refused: not a regular file"},
         {{"/addfile", q(media.path())}, 0, "refused: not a regular file"},
         {{"/addfile", q(media.file("p.png"))}, 0, "media list created"},
-        {{"/addfile", q(media.file("p.png"))}, 1, "added to the media list"},
+        {{"/ADDFILE", q(media.file("p.png"))}, 1, "added to the media list"},
     };
     for (const Case& c : cases) {
         const RunResult r = runTogether(env, {c.args}).front();

@@ -6,24 +6,16 @@
 // widths of a 1x1 frame are offered on the window for a moment, until Qt has read them, then the
 // manager's own come back. The page and each of its dialogs must stand centred all the same.
 // Positions are the X server's (XWindowPlace.h).
+#include "ClassicPageDialogs.h"
 #include "XWindowPlace.h"
 
 #include "core/FoundationGlobals.h"
-#include "core/PathNames.h"
-#include "project/SetProjectSaveDirFrm.h"
-#include "shell/AboutFrm.h"
-#include "shell/LanguageFiles.h"
 #include "shell/MainFrm.h"
-#include "shell/MainMenuItems.h"
 #include "shell/Satellites.h"
 #include "startpage/StartGuideFrm.h"
 #include "support/ShellTestSupport.h"
-#include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -127,43 +119,6 @@ std::string describe(const char* what, const Judged& j) {
         .toStdString();
 }
 
-// A copy of the English language file that asks for the classic page (the one with "Project save
-// folder").
-QString classicLanguage(const QString& folder) {
-    QFile in(LanguageDir() + "English.ini");
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray text = in.readAll();
-    text.replace("StartGuideType=0", "StartGuideType=1");
-    const QString path = folder + "/English.ini";
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(text);
-    return path;
-}
-
-// One dialog the page opens: how it is opened and how it is known.
-struct PageDialog {
-    const char* name;
-    std::function<void(TfrmStartGuide*, TfrmMain*)> open;
-    std::function<bool(QWidget*)> is;
-};
-
-const QList<PageDialog>& pageDialogs() {
-    static const QList<PageDialog> dialogs = {
-        {"Project save folder", [](TfrmStartGuide* p, TfrmMain*) { p->btnSetProjectSaveDirClick(); },
-         [](QWidget* d) { return qobject_cast<TfrmSetProjectSaveDir*>(d) != nullptr; }},
-        {"Open project (file dialog)", [](TfrmStartGuide* p, TfrmMain*) { p->OpenProjectDialog(); },
-         [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; }},
-        {"About (the page's more list)",
-         [](TfrmStartGuide*, TfrmMain* w) { w->OnMenuCommand(menus::Command::About); },
-         [](QWidget* d) { return qobject_cast<TfrmAbout*>(d) != nullptr; }},
-        {"Message box",
-         [](TfrmStartGuide* p, TfrmMain*) { ShowMessageTip(p, QStringLiteral("text"), MSGTIP_TYPE_OK); },
-         [](QWidget* d) { return qobject_cast<TfrmMessageTip*>(d) != nullptr; }},
-    };
-    return dialogs;
-}
-
 // Gives Qt a 1x1 frame for windows as they are shown, before they place themselves or are placed:
 // the next start page, or each dialog of the page. Filters of the application see an event
 // before the program's own.
@@ -185,7 +140,7 @@ protected:
             pageOnShow = false;
             note(w, "start page");
         } else if (dialogsOnShow) {
-            for (const PageDialog& d : pageDialogs())
+            for (const PageDialog& d : classicPageDialogs())
                 if (d.is(w))
                     note(w, d.name);
         }
@@ -210,12 +165,8 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
     FrameWidthsClient x;
     ASSERT_TRUE(x.ok()) << "a connection to the X server";
     QTemporaryDir langDir;
-    const QString classic = classicLanguage(langDir.path());
 
-    g_strLangFile.clear();
-    auto* w = new TfrmMain(QStringList());
-    CreateSatelliteWindows(w);
-    g_strLangFile = classic; // the page reads its kind from the language in use
+    auto* w = newMainWindowForTheClassicPage(langDir.path());
     StaleFrames stale(x);
     struct Round {
         Judged page;
@@ -239,33 +190,8 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
         EXPECT_TRUE(classicPage) << "the classic page";
         // At the first start the dialogs read stale frames, after the editor the page has.
         stale.dialogsOnShow = rounds.isEmpty();
-        for (const PageDialog& d : pageDialogs()) {
-            if (!classicPage)
-                break;
-            Judged j;
-            QTimer dialogWatch;
-            dialogWatch.setInterval(10);
-            QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal || modal == page || !d.is(modal) || j.seen)
-                    return;
-                dialogWatch.stop();
-                j = judgeCentring(modal, [page] { return XFrameRect(page); });
-                QMetaObject::invokeMethod(
-                    modal,
-                    [m = QPointer<QWidget>(modal)] {
-                        if (auto* dlg = qobject_cast<QDialog*>(m))
-                            dlg->reject();
-                    },
-                    Qt::QueuedConnection);
-            });
-            dialogWatch.start();
-            d.open(classicPage, w);
-            dialogWatch.stop();
-            if (!j.seen)
-                notOpened << d.name;
-            round.dialogs << j;
-        }
+        if (classicPage)
+            round.dialogs = judgeClassicPageDialogs(classicPage, w, notOpened);
         stale.dialogsOnShow = false;
         rounds << round;
         stale.pageOnShow = rounds.size() == 1; // the page shown after the editor
@@ -285,7 +211,7 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
 
     EXPECT_TRUE(stale.failed.isEmpty())
         << "Qt kept no 1x1 frame for " << stale.failed.join(", ").toStdString();
-    EXPECT_EQ(stale.forced.size(), pageDialogs().size() + 1) << stale.forced.join(", ").toStdString();
+    EXPECT_EQ(stale.forced.size(), classicPageDialogs().size() + 1) << stale.forced.join(", ").toStdString();
     EXPECT_TRUE(notOpened.isEmpty()) << notOpened.join(", ").toStdString();
     const char* roundNames[] = {"first start, stale dialog frames", "after the editor, stale page frame"};
     for (int r = 0; r < rounds.size(); ++r) {
@@ -295,7 +221,7 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
         for (int i = 0; i < rounds[r].dialogs.size(); ++i)
             if (rounds[r].dialogs[i].seen)
                 EXPECT_LE(OffCentre(rounds[r].dialogs[i].window, rounds[r].dialogs[i].area), 1)
-                    << describe(pageDialogs()[i].name, rounds[r].dialogs[i]);
+                    << describe(classicPageDialogs()[i].name, rounds[r].dialogs[i]);
     }
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;

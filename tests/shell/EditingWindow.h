@@ -4,6 +4,8 @@
 // and helpers that put library tiles on the timeline.
 #include "core/FoundationGlobals.h"
 #include "engine/EngineBridge.h"
+#include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialProtocol.h"
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/StartWindowAnswerer.h"
@@ -19,6 +21,7 @@
 #include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -153,6 +156,20 @@ struct EditingWindow : ::testing::Test {
             return false;
         QCoreApplication::processEvents(); // the widget's queued repaint and framePresented
         return true;
+    }
+    // A click on the library's Stickers tab; true once the shipped stickers are listed and their
+    // kind no longer loads.
+    bool openStickersTab() const {
+        auto* tab = w->pnMaterial_Left->findChild<QLabel*>(QStringLiteral("lblTabAnimation"));
+        if (!tab)
+            return false;
+        QTest::mouseClick(tab, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] {
+                return !w->m_netMaterials->IsKindLoading(NET_KIND_STICKER) &&
+                       !w->m_netMaterials->Tiles(NET_KIND_STICKER).isEmpty();
+            },
+            30000);
     }
     static QList<TImageVideo*> itemsOf(int rowType) {
         QList<TImageVideo*> out;

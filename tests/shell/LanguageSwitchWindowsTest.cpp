@@ -124,6 +124,26 @@ struct Words : EditingWindow {
         EXPECT_TRUE(asked) << "the export dialog opened";
         EXPECT_TRUE(settingsSeen) << "the Advanced settings opened";
     }
+    // A title of one line, 3 s long, at the start of the timeline.
+    TImageVideo* addTitle() {
+        const QString style = folders.path() + QStringLiteral("/title.json");
+        writeTextFile(style, R"({"ver":1,"name":"one","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
+        tl::MaterialTile t;
+        t.FnType = Material_TYPE_TEXT;
+        t.strMaterialPath = style;
+        t.FAddVideoInfo.nTotalTime = 3 * S;
+        t.FstrDisplayText = QStringLiteral("title");
+        g_nSeekTime = 0;
+        return add(t);
+    }
+    // A click on a text item opens the text panel; true once it is open.
+    bool openTextPanel(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        return QTest::qWaitFor([&] { return w->TextEditPanel()->IsInEditStatus(); }, 5000);
+    }
     // The windows of an editor with a clip: the main window with the clip's panel on each of its
     // pages, the equalizer dialog, About, the export dialog and its settings; every Chinese text.
     QStringList readAllWindows() {
@@ -345,24 +365,10 @@ TEST_F(Words, AnOpenPanelTakesTheNewLanguageOnEachPage) {
 TEST_F(Words, AnOpenTextPanelTakesTheNewLanguage) {
     const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
     chooseLanguage(en);
-    const QString style = folders.path() + QStringLiteral("/title.json");
-    writeTextFile(style, R"({"ver":1,"name":"one","texts":[
- {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_TEXT;
-    t.strMaterialPath = style;
-    t.FAddVideoInfo.nTotalTime = 3 * S;
-    t.FstrDisplayText = QStringLiteral("title");
-    g_nSeekTime = 0;
-    TImageVideo* item = add(t);
+    TImageVideo* item = addTitle();
     ASSERT_TRUE(item);
     tx::TTextEditPanel* panel = w->TextEditPanel();
-    auto open = [&] {
-        const TVideoItem& v = item->VideoItemInfo();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
-        return QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000);
-    };
+    auto open = [&] { return openTextPanel(item); };
     for (const QString& to : {zh, en}) {
         SCOPED_TRACE(to.toStdString());
         ASSERT_TRUE(open());
@@ -412,16 +418,7 @@ QStringList seenEffectTiles(tx::TTextEditPanel* panel) {
 TEST_F(Words, TheTextEffectTilesFollowASwitch) {
     const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
     chooseLanguage(zh);
-    const QString style = folders.path() + QStringLiteral("/title.json");
-    writeTextFile(style, R"({"ver":1,"name":"one","texts":[
- {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_TEXT;
-    t.strMaterialPath = style;
-    t.FAddVideoInfo.nTotalTime = 3 * S;
-    t.FstrDisplayText = QStringLiteral("title");
-    g_nSeekTime = 0;
-    TImageVideo* item = add(t);
+    TImageVideo* item = addTitle();
     ASSERT_TRUE(item);
     tx::TTextEditPanel* panel = w->TextEditPanel();
     // The tiles are read a moment after the window starts.
@@ -430,10 +427,7 @@ TEST_F(Words, TheTextEffectTilesFollowASwitch) {
         tx::ReadTextEffectTiles(g_strImagesDir + QStringLiteral("TextEffect/"), g_fDPI);
     ASSERT_GE(fresh.size(), 9) << "None to Pop ship";
     auto openEffects = [&] {
-        const TVideoItem& v = item->VideoItemInfo();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
-        if (!QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000))
+        if (!openTextPanel(item))
             return false;
         if (!panel->EffectTabShown())
             QTest::mouseClick(panel->findChild<QLabel*>(QStringLiteral("lblEditText_TabEffect")),

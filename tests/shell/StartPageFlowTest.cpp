@@ -1,6 +1,7 @@
 // Entering and leaving the start pages through the real program: the start decision shows the
 // page the language asks for, its commands open the editor, the editor's close button returns
 // to a page that lists the project, and the page's row commands act on real project files.
+#include "ClassicStartPage.h"
 #include "EditingWindow.h"
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
@@ -88,19 +89,6 @@ private:
 
 void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// A copy of the English language file that asks for the classic page.
-QString classicLanguage(const QString& folder) {
-    QFile in(LanguageDir() + "English.ini");
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray text = in.readAll();
-    text.replace("StartGuideType=0", "StartGuideType=1");
-    const QString path = folder + "/English.ini";
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(text);
-    return path;
 }
 
 struct StartPageFlow : ::testing::Test {
@@ -199,7 +187,7 @@ TEST_F(StartPageFlow, TabbedPageNewProjectBackListedAndReopened) {
 // commands open, copy, delete and open-a-vanished-project run from the real start page.
 TEST_F(StartPageFlow, ClassicPageRowsFromTheRealProgram) {
     QTemporaryDir lang;
-    langFile = classicLanguage(lang.path());
+    langFile = editing::classicLanguage(lang.path());
     driver.onPage = [](TStartPage* page) {
         auto* classic = qobject_cast<TfrmStartGuide*>(page);
         ASSERT_TRUE(classic) << "StartGuideType=1: the classic page";

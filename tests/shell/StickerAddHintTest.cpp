@@ -33,15 +33,7 @@ struct StickerAddHint : EditingWindow {
 
 TEST_F(StickerAddHint, ThePlusOfAStickerSaysItGoesToThePictureInVideoTrack) {
     InstallHintWindow();
-    auto* tab = w->pnMaterial_Left->findChild<QLabel*>(QStringLiteral("lblTabAnimation"));
-    ASSERT_TRUE(tab);
-    QTest::mouseClick(tab, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !w->m_netMaterials->IsKindLoading(NET_KIND_STICKER) &&
-                   !w->m_netMaterials->Tiles(NET_KIND_STICKER).isEmpty();
-        },
-        30000));
+    ASSERT_TRUE(openStickersTab());
     TNetMaterialPanel* panel = w->NetMaterialPanel(NET_KIND_STICKER);
     ASSERT_TRUE(panel);
     QWidget* grid = panel->Grid()->viewport();

@@ -1,6 +1,7 @@
 // Export through the engine calls: a 3 s composition (two scenes, a picture-in-picture clip, a
 // caption, a music track) written to several containers and read back with libavformat; odd sizes,
 // borders, stop, faults and their notification, audio extraction.
+#include "SoundOut.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -298,14 +299,10 @@ TEST(Export, FlashAndBeepStayTogetherAtEverySpeed) {
         ASSERT_NE(clip, nullptr);
         ASSERT_EQ(rdVESetMediaPlaySpeed(clip, speed), VE_RESULT_OK);
         rdVEAddScene(vv, scene);
-        ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
         ASSERT_EQ(rdVESetFrameSize(vv, 160, 120), VE_RESULT_OK);
         ASSERT_EQ(rdVESetFPS(vv, 25), VE_RESULT_OK);
-        ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
-        rdVEVirtualVideoDestory(vv);
-
         int rate = 0;
-        const std::vector<float> sound = vetest::soundSamples(out, rate);
+        const std::vector<float> sound = soundout::exportedSound(vv, out, rate);
         ASSERT_GT(rate, 0);
         const std::vector<double> greys = vetest::greysOfPictures(out, 80, 60);
         for (int k = 1; k * 1e6 / speed < length - 500000; ++k) {

@@ -1,6 +1,7 @@
 // A clip's sound starts on the first sample of its cut and stops at the cut's end, at every speed:
 // beeps that begin exactly on a cut's first sample are measured in exported WAV and M4A files
 // (the first and the last sample over a threshold), with the next beep just past the cut.
+#include "SoundOut.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
@@ -57,8 +58,7 @@ TEST(SoundEdges, AClipSoundsFromItsFirstSampleToItsCutAtEverySpeed) {
     vetest::TempDir dir;
     ASSERT_TRUE(makeBeeps(dir.file("beeps.wav"), {"-c:a", "pcm_s16le"}));
     ASSERT_TRUE(makeBeeps(dir.file("beeps.m4a"), {"-c:a", "aac", "-b:a", "192k"}));
-    std::ofstream(dir.file("grey.ppm"), std::ios::binary) << "P6\n16 12\n255\n"
-                                                          << std::string(16 * 12 * 3, '\x80');
+    soundout::writeGreyPicture(dir.file("grey.ppm"));
     ASSERT_TRUE(vetest::runFfmpeg(
         {"-f", "lavfi", "-i", "color=c=gray:s=160x120:r=25:d=8", "-f", "lavfi", "-i",
          "aevalsrc='if(lt(mod(t,1),0.1),0.5*cos(2*PI*1000*t),0)':s=44100:c=stereo:d=8", "-c:v", "libx264",
@@ -94,12 +94,8 @@ TEST(SoundEdges, AClipSoundsFromItsFirstSampleToItsCutAtEverySpeed) {
             ASSERT_NE(audio, nullptr);
             ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
         }
-        ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
-        ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
-        rdVEVirtualVideoDestory(vv);
-
         int rate = 0;
-        const std::vector<float> sound = vetest::soundSamples(out, rate);
+        const std::vector<float> sound = soundout::exportedSound(vv, out, rate);
         ASSERT_GT(rate, 0);
         const double start = at / 1e6, end = start + length, beep = 0.1 / c.speed;
         // Nothing before the clip; its first beep from its first sample.

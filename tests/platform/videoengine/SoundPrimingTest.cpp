@@ -3,6 +3,7 @@
 // before a seek's target to be right by it. Short bursts at known source times are cut at in-points on the
 // file's first sample, near it and in the middle, exported and mixed after a seek; every burst's onset must
 // lie within a millisecond of the same burst in FFmpeg's decode.
+#include "SoundOut.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
@@ -142,11 +143,8 @@ TEST_F(SoundPrimingTest, EveryBurstOfTheExportStartsWhereFfmpegDecodesIt) {
                 ASSERT_NE(rdVEAddAudioMedia(vv, dir->file(f.file).c_str(), 1.0, in, end, 0, end - in),
                           nullptr);
             }
-            ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
-            ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
-            rdVEVirtualVideoDestory(vv);
             int rate = 0;
-            const std::vector<float> sound = vetest::soundSamples(out, rate);
+            const std::vector<float> sound = soundout::exportedSound(vv, out, rate);
             ASSERT_GT(rate, 0);
             const double worst = compare(sound, rate, f, in, end / 1e6);
             std::printf("export %-10s in %7lld µs: worst onset error %.3f ms\n", f.file, (long long)in,

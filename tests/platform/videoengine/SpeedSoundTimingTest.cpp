@@ -3,6 +3,7 @@
 // every burst's start and end in the output is measured against T + (t − I) ÷ s (T the clip's
 // timeline start, I its cut start, t the source time, s the speed). A steady low tone keeps its
 // level and pitch through the same tempo change.
+#include "SoundOut.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
@@ -237,8 +238,7 @@ const Placement kBeepPlacements[] = {
 TEST(SpeedSoundTiming, EveryBurstOfASpedClipLiesWhereTheSpeedPutsItInTheExport) {
     vetest::TempDir dir;
     ASSERT_TRUE(makeBurstFiles(dir));
-    std::ofstream(dir.file("grey.ppm"), std::ios::binary) << "P6\n16 12\n255\n"
-                                                          << std::string(16 * 12 * 3, '\x80');
+    soundout::writeGreyPicture(dir.file("grey.ppm"));
     for (const bool mainTrack : {false, true}) {
         for (const Placement& c : kPlacements) {
             SCOPED_TRACE(describe(c) + (mainTrack ? ", main track" : ", audio row"));
@@ -272,12 +272,8 @@ TEST(SpeedSoundTiming, EveryBurstOfASpedClipLiesWhereTheSpeedPutsItInTheExport) 
                     ASSERT_EQ(rdVESetAudioMediaEQ(audio, kBands, kGains), VE_RESULT_OK);
                 }
             }
-            ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
-            ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
-            rdVEVirtualVideoDestory(vv);
-
             int rate = 0;
-            const std::vector<float> sound = vetest::soundSamples(out, rate);
+            const std::vector<float> sound = soundout::exportedSound(vv, out, rate);
             ASSERT_GT(rate, 0);
             checkBursts(sound, rate, c, 0, 0);
         }
@@ -302,16 +298,8 @@ TEST(SpeedSoundTiming, APlayFromInsideASpedClipHasItsBurstsInPlace) {
                 ASSERT_EQ(rdVESetAudioMediaNsLevel(audio, 2), VE_RESULT_OK);
                 ASSERT_EQ(rdVESetAudioMediaEQ(audio, kBands, kGains), VE_RESULT_OK);
             }
-            ve::AudioMixer mixer(
-                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
-            const int64_t frames = ve::mixerFrameOf(c.at + length - playFrom);
-            std::vector<float> stereo(size_t(frames + 1024) * 2);
-            for (int64_t done = 0; done < frames; done += 1024)
-                ASSERT_EQ(mixer.mix(playFrom + ve::mixerTimeOf(done), 1024, stereo.data() + done * 2),
-                          VE_RESULT_OK);
-            std::vector<float> leftChannel(static_cast<size_t>(frames));
-            for (int64_t i = 0; i < frames; ++i)
-                leftChannel[size_t(i)] = stereo[size_t(i) * 2];
+            std::vector<float> leftChannel;
+            ASSERT_TRUE(soundout::playedLeftChannel(vv, playFrom, c.at + length, leftChannel));
             // The first burst may be cut by the play-head: from the next one on.
             checkBursts(leftChannel, ve::AudioMixer::kSampleRate, c, playFrom,
                         playFrom + std::llround(kSpacing * 1e6 / c.speed / 2));
@@ -341,11 +329,8 @@ TEST(SpeedSoundTiming, BeepsOverASteadyToneLieWhereTheSpeedPutsThem) {
                     rdVEAddAudioMedia(vv, source.c_str(), 1.0, c.cutStart, c.cutEnd, c.at, c.at + length);
                 ASSERT_NE(audio, nullptr);
                 ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
-                ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
-                ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
-                rdVEVirtualVideoDestory(vv);
                 int rate = 0;
-                const std::vector<float> sound = vetest::soundSamples(out, rate);
+                const std::vector<float> sound = soundout::exportedSound(vv, out, rate);
                 ASSERT_GT(rate, 0);
                 checkBeeps(sound, rate, s, c, 0, 0, exported);
             }
@@ -356,17 +341,9 @@ TEST(SpeedSoundTiming, BeepsOverASteadyToneLieWhereTheSpeedPutsThem) {
                     rdVEAddAudioMedia(vv, source.c_str(), 1.0, c.cutStart, c.cutEnd, c.at, c.at + length);
                 ASSERT_NE(audio, nullptr);
                 ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
-                ve::AudioMixer mixer(
-                    std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
-                const int64_t frames = ve::mixerFrameOf(c.at + length - playFrom);
-                std::vector<float> stereo(size_t(frames + 1024) * 2);
-                for (int64_t done = 0; done < frames; done += 1024)
-                    ASSERT_EQ(mixer.mix(playFrom + ve::mixerTimeOf(done), 1024, stereo.data() + done * 2),
-                              VE_RESULT_OK);
+                std::vector<float> leftChannel;
+                ASSERT_TRUE(soundout::playedLeftChannel(vv, playFrom, c.at + length, leftChannel));
                 rdVEVirtualVideoDestory(vv);
-                std::vector<float> leftChannel(static_cast<size_t>(frames));
-                for (int64_t i = 0; i < frames; ++i)
-                    leftChannel[size_t(i)] = stereo[size_t(i) * 2];
                 checkBeeps(leftChannel, ve::AudioMixer::kSampleRate, s, c, playFrom,
                            playFrom + std::llround(kSpacing * 1e6 / c.speed / 2), played);
             }
