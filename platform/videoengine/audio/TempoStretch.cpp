@@ -144,9 +144,14 @@ void TempoStretch::detect() {
         for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom));
              b < (j - 1 > m_historyFrom ? j - 1 : j); ++b)
             earlier = std::max(earlier, peakOf(b));
-        double after = 0;
+        double after = 0, quiet = 0;
         for (int64_t b = j; b < j + kAfter; ++b)
             after = std::max(after, peakOf(b));
+        // A sound that stops stays down longer than a voice's period: the pulses of a low voice lie
+        // up to 12 ms apart with little between them, and each taken for an end cut the voice into
+        // pieces too short to be stretched (it dipped to a few percent of its level when slowed).
+        for (int64_t b = j; b < j + kSettle; ++b)
+            quiet = std::max(quiet, peakOf(b));
         const int64_t first = j * m_block, from = std::max(m_inBase, first - m_block);
         int64_t edge = -1;
         bool weak = false, rise = false;
@@ -164,7 +169,7 @@ void TempoStretch::detect() {
                 }
             m_calm = 0; // the blocks from here on are the level
             m_historyFrom = j;
-        } else if (before > kJump * kFloor && after * kJump < before) {
+        } else if (before > kJump * kFloor && quiet * kJump < before) {
             edge = first;
             for (int64_t i = first - 1; i >= from; --i)
                 if (std::fabs(monoAt(i)) >= 0.5 * before) {
@@ -320,14 +325,15 @@ int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int
     return best;
 }
 
-// The move of a segment's first window where the segment is played in less than half a window:
+// The move of a segment's first window where a faster speed plays the segment in less than half a
+// window:
 // its sound from the segment's start on and the sound played in place up to the next edge cross
-// over the whole segment, and lying apart by however much the speed takes or adds, they could cancel (a beep
+// over the whole segment, and lying apart by however much the speed takes, they could cancel (a beep
 // cut a few milliseconds before its end lost its level at 2×). The first window starts up to
-// kBound into the segment where the two are most alike; the segment still starts at its place,
-// with the first few samples of its sound left out.
+// kBound into the segment where the two are most alike if unmoved they cancel; the segment still starts at
+// its place, with the first few samples of its sound left out.
 int TempoStretch::firstShift(int64_t edgeIn, int64_t edgeOut) const {
-    if (edgeOut == kNone || edgeOut - m_segOut >= m_hop)
+    if (m_speed <= 1 || edgeOut == kNone || edgeOut - m_segOut >= m_hop)
         return 0;
     const int most = static_cast<int>(std::min<int64_t>(m_bound, edgeIn - m_segIn - 1));
     const int64_t length = edgeOut - m_segOut;
@@ -347,8 +353,10 @@ int TempoStretch::firstShift(int64_t edgeIn, int64_t edgeOut) const {
         }
         if (energy <= 1e-12 || reference <= 1e-12)
             return best;
-        // Of moves about as good the smaller.
+        // Of moves about as good the smaller; none where the two do not cancel unmoved.
         const double score = dot / std::sqrt(energy * reference) - 0.05 * d / std::max(1, most);
+        if (d == 0 && score >= 0)
+            return 0;
         if (score > bestScore + 1e-9) {
             best = d;
             bestScore = score;

@@ -533,9 +533,11 @@ TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
 // the output (2.5 ms apart, over two periods where a tone's period is longer) stays over a share of
 // the source's. A steady tone, a sweep (whose parts lying apart in time are never quite alike, so
 // that windows crossing partly cancel) and notes struck every quarter second (each an edge, with
-// the segments that go with them); the notes' level is taken against the quietest of the source
-// within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a tenth of
-// the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level.)
+// the segments that go with them) and voice-like pulses (each dying away before the next, which
+// are no ends of the sound); the notes' and the pulses' level is taken against the quietest of the
+// source within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a
+// tenth of the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level;
+// each pulse taken for an end of the sound left slowed voices a tenth of their level.)
 TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
     vetest::TempDir dir;
     struct Sound {
@@ -554,6 +556,8 @@ TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
          "0.3*exp(-4*mod(t,0.25))*min(1,mod(t,0.25)/"
          "0.003)*(sin(2*PI*F*mod(t,0.25))+0.5*sin(4*PI*F*mod(t,0.25)))",
          2, 0.01, true, 0.75},
+        // A low voice: at each of its pulses, 10 ms apart, a formant rings and dies away.
+        {"voice-like pulses", "0.3*exp(-600*mod(t,0.01))*sin(2*PI*700*mod(t,0.01))", 2, 0.01, true, 0.6},
     };
     // The slowest and the fastest speed the clip's page offers and some between.
     const double speeds[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.75, 1.5, 2.0, 4.0, 10.0};
@@ -613,6 +617,10 @@ TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
                 double reference = even;
                 if (sound.local) {
                     const int64_t place = std::llround(double(o) * speed);
+                    // Where the quietest within reach would lie past the sound's end (the last
+                    // pulse dies away into it), there is nothing to hold the output to.
+                    if (place + rate / 40 >= int64_t(source.size()))
+                        continue;
                     reference = 1e9;
                     for (int64_t q = std::max<int64_t>(0, place - rate / 40);
                          q <= std::min<int64_t>(int64_t(source.size()) - 1, place + rate / 40); ++q)
