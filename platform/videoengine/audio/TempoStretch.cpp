@@ -20,6 +20,8 @@ constexpr int64_t kAfter = 5;
 constexpr double kRise = 1.5;
 constexpr int64_t kSettle = 20;
 constexpr int64_t kAhead = std::max(kAfter, kSettle); // blocks the finder looks past the one it judges
+// A sound whose loudest sample grows by less than this has reached its level (10 %, under 1 dB).
+constexpr float kSteady = 1.1f;
 // The weight of each frame's own source sample: it is heard only where no window may play.
 constexpr float kPlaceWeight = 1e-4f;
 // Output frames whose weight is under this have too little played on them to be joined.
@@ -83,6 +85,7 @@ void TempoStretch::start(double speed, int rate) {
     m_calm = 0;
     m_historyFrom = 0;
     m_lastEdge = -1;
+    m_onset = -1;
 }
 
 int64_t TempoStretch::placeOf(int64_t index) const {
@@ -141,13 +144,19 @@ void TempoStretch::detect() {
         for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom));
              b < (j - 1 > m_historyFrom ? j - 1 : j); ++b)
             earlier = std::max(earlier, peakOf(b));
-        double after = 0;
+        double after = 0, quiet = 0;
         for (int64_t b = j; b < j + kAfter; ++b)
             after = std::max(after, peakOf(b));
+        // A sound that stops stays down longer than a voice's period: the pulses of a low voice lie
+        // up to 12 ms apart with little between them, and each taken for an end cut the voice into
+        // pieces too short to be stretched (it dipped to a few percent of its level when slowed).
+        for (int64_t b = j; b < j + kSettle; ++b)
+            quiet = std::max(quiet, peakOf(b));
         const int64_t first = j * m_block, from = std::max(m_inBase, first - m_block);
         int64_t edge = -1;
-        bool weak = false;
+        bool weak = false, rise = false;
         if (peakOf(j) > kFloor && peakOf(j) > kRise * earlier) {
+            rise = true;
             // A jump out of quiet has its edge at half its peak; a rise over a sound that goes on
             // at its first sample louder than anything of that sound before it.
             weak = peakOf(j) <= kJump * earlier;
@@ -160,7 +169,7 @@ void TempoStretch::detect() {
                 }
             m_calm = 0; // the blocks from here on are the level
             m_historyFrom = j;
-        } else if (before > kJump * kFloor && after * kJump < before) {
+        } else if (before > kJump * kFloor && quiet * kJump < before) {
             edge = first;
             for (int64_t i = first - 1; i >= from; --i)
                 if (std::fabs(monoAt(i)) >= 0.5 * before) {
@@ -189,11 +198,20 @@ void TempoStretch::detect() {
             }
         }
         // A rise or fall over a sound that goes on is taken only some way from the last edge: the
-        // sound's own swings right after a change are no new ones.
-        if (edge > m_segIn + m_block && edge > m_lastEdge + (weak ? kSettle : 1) * m_block)
+        // sound's own swings right after a change are no new ones. Right after an onset (a sound
+        // starting, the start of a cut) it is taken sooner once the sound has reached its level: a
+        // beep a few milliseconds into a cut would otherwise be heard from the clip's start on.
+        const bool apart = edge > m_lastEdge + (weak ? kSettle : 1) * m_block;
+        if (edge > m_segIn + m_block && (apart || (weak && m_onset >= 0 && reachedLevel(m_onset, edge)))) {
             m_edges.push_back(edge);
-        if (edge >= 0)
+            if (weak)
+                m_onset = -1;
+        }
+        if (edge >= 0) {
             m_lastEdge = std::max(m_lastEdge, edge);
+            if (!weak)
+                m_onset = rise ? edge : -1;
+        }
     }
     // Peaks no longer looked at go.
     const int64_t keep = m_detectBlock - kBefore - 1;
@@ -201,6 +219,33 @@ void TempoStretch::detect() {
         m_peaks.erase(m_peaks.begin(), m_peaks.begin() + (keep - m_peakBase));
         m_peakBase = keep;
     }
+}
+
+// Whether the sound from an onset up to `edge` has reached its level: after the first sample at
+// its loudest (within kSteady) and a zero crossing, another crest as loud. A low tone takes a
+// quarter of its period to its first crest and an attack its ramp; until then each crest is louder
+// than the ones before without anything new starting. (A sound rising through its old loudest just
+// before the edge is no crest: only samples no quieter than both neighbours count.)
+bool TempoStretch::reachedLevel(int64_t onset, int64_t edge) const {
+    const int64_t from = std::max({onset, edge - 2 * kSettle * m_block, m_inBase});
+    if (edge - from < m_block)
+        return false;
+    float loudest = 0;
+    for (int64_t i = from; i < edge; ++i)
+        loudest = std::max(loudest, std::fabs(monoAt(i)));
+    const float level = loudest / kSteady;
+    int64_t i = from;
+    while (i < edge && std::fabs(monoAt(i)) < level)
+        ++i;
+    const bool positive = i < edge && monoAt(i) > 0;
+    while (i < edge && (monoAt(i) > 0) == positive)
+        ++i;
+    for (++i; i + 1 < edge; ++i) {
+        const float x = std::fabs(monoAt(i));
+        if (x >= level && x >= std::fabs(monoAt(i - 1)) && x >= std::fabs(monoAt(i + 1)))
+            return true;
+    }
+    return false;
 }
 
 // The move of the window whose unmoved start is `nominal` (centred on output frame `centre`) that
@@ -280,6 +325,46 @@ int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int
     return best;
 }
 
+// The move of a segment's first window where a faster speed plays the segment in less than half a
+// window:
+// its sound from the segment's start on and the sound played in place up to the next edge cross
+// over the whole segment, and lying apart by however much the speed takes, they could cancel (a beep
+// cut a few milliseconds before its end lost its level at 2×). The first window starts up to
+// kBound into the segment where the two are most alike if unmoved they cancel; the segment still starts at
+// its place, with the first few samples of its sound left out.
+int TempoStretch::firstShift(int64_t edgeIn, int64_t edgeOut) const {
+    if (m_speed <= 1 || edgeOut == kNone || edgeOut - m_segOut >= m_hop)
+        return 0;
+    const int most = static_cast<int>(std::min<int64_t>(m_bound, edgeIn - m_segIn - 1));
+    const int64_t length = edgeOut - m_segOut;
+    int best = 0;
+    double bestScore = -2;
+    for (int d = 0; d <= most; ++d) {
+        double dot = 0, energy = 0, reference = 0;
+        // Only the sound of the segment: slowed, it is played in longer than it lasts.
+        for (int64_t j = std::max<int64_t>(0, m_segIn - (edgeIn - length)); j < length; ++j) {
+            const int64_t p = m_segIn + d + j;
+            if (p >= edgeIn)
+                break;
+            const double v = monoAt(p), r = monoAt(edgeIn - length + j);
+            dot += r * v;
+            energy += v * v;
+            reference += r * r;
+        }
+        if (energy <= 1e-12 || reference <= 1e-12)
+            return best;
+        // Of moves about as good the smaller; none where the two do not cancel unmoved.
+        const double score = dot / std::sqrt(energy * reference) - 0.05 * d / std::max(1, most);
+        if (d == 0 && score >= 0)
+            return 0;
+        if (score > bestScore + 1e-9) {
+            best = d;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 void TempoStretch::addWindow() {
     for (;;) {
         const int64_t centre = m_segOut + m_k * m_hop; // output frame
@@ -312,7 +397,8 @@ void TempoStretch::addWindow() {
                 base = std::min(base, edgeIn - m_window - m_search);
             base = std::max(base, m_segIn + m_search);
         }
-        const int64_t start = m_k == 0 ? nominal : base + bestShift(base, centre, edgeIn, edgeOut);
+        const int64_t start = m_k == 0 ? nominal + firstShift(edgeIn, edgeOut)
+                                       : base + bestShift(base, centre, edgeIn, edgeOut);
         const int64_t outEnd = centre + m_hop;
         const int64_t accEnd = m_accBase + static_cast<int64_t>(m_weight.size());
         if (outEnd > accEnd) {

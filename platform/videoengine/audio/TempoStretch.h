@@ -7,7 +7,8 @@
 // sample lies up to some 20 ms from its place, which cannot be heard in a steady sound but smears
 // an attack over the window (a slowed clip would play each attack early and twice). So the sound
 // is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut)
-// or rises or falls by a few dB over a sound that goes on (a beep over a steady tone): each
+// or rises or falls by a few dB over a sound that goes on (a beep over a steady tone; right after
+// a sound starts, once it has reached its level, so that a beep just inside a cut counts): each
 // segment starts exactly at its place, no window carries sound across a segment's edge, and near
 // an edge only the copies of a sample within kBound of its place are kept (the others' weights go
 // to the rest). An attack or an end thus lies within kBound of where the speed puts it. The
@@ -43,7 +44,9 @@ public:
 private:
     void fetch(int64_t upTo);
     void detect();
+    bool reachedLevel(int64_t onset, int64_t edge) const;
     void addWindow();
+    int firstShift(int64_t edgeIn, int64_t edgeOut) const;
     int bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const;
     // Whether source frame p is heard at output frame o in the segment ending at the edge.
     bool heard(int64_t o, int64_t p, int64_t edgeIn, int64_t edgeOut) const;
@@ -93,6 +96,7 @@ private:
     double m_calm = 0;
     int64_t m_historyFrom = 0;
     int64_t m_lastEdge = -1;
+    int64_t m_onset = -1; // the last rise out of quiet, while no rise or fall over it was taken
     Fill m_fill = nullptr;
     void* m_context = nullptr;
 };

@@ -353,6 +353,109 @@ TEST(SpeedSoundTiming, BeepsOverASteadyToneLieWhereTheSpeedPutsThem) {
     }
 }
 
+// A beep a few dB over a steady tone next to the clip's cut points: starting a few milliseconds
+// after the cut's start, ending a few before its end, or cut in two by them, at every speed the
+// clip's page offers, in the export and in the player's blocks. Each beep edge inside the cut lies
+// where the speed puts it. (A rise or fall soon after the sound starts was taken for the sound's
+// own swings: a beep 10 ms into a cut played at 0.1× was heard 90 ms early, from the clip's start.)
+TEST(SpeedSoundTiming, BeepsNextToTheCutPointsLieWhereTheSpeedPutsThem) {
+    vetest::TempDir dir;
+    struct Cut {
+        double start, end; // s of the source
+    };
+    // The +3 dB beep at 1.75 … 1.79 s, a few ms inside either cut point; then cut points inside
+    // the beeps at 1.75 … 1.79 and 2.25 … 2.29 s.
+    std::vector<Cut> cuts;
+    for (const double gap : {0.002, 0.005, 0.01, 0.02})
+        cuts.push_back({1.75 - gap, 1.75 + kBeepLength + gap});
+    cuts.push_back({1.78, 2.26});
+    const double speeds[] = {0.1, 0.25, 0.5, 0.75, 1.5, 2.0, 4.0, 10.0};
+    const int64_t at = 300000;
+    for (const ToneAndBeeps& s : {kToneAndBeeps[0], kToneAndBeeps[1]}) {
+        const std::string source = dir.file("beeps.wav");
+        ASSERT_TRUE(
+            vetest::runFfmpeg({"-f", "lavfi", "-i", toneAndBeepsSource(s, 3), "-c:a", "pcm_f32le", source}));
+        for (const Cut& cut : cuts) {
+            for (const double speed : speeds) {
+                double worst[2] = {0, 0}; // exported, played
+                const Placement c{speed, std::llround(cut.start * 1e6), std::llround(cut.end * 1e6), at};
+                for (const bool player : {false, true}) {
+                    SCOPED_TRACE(std::to_string(s.tone) + " Hz under " + std::to_string(s.beep) + " Hz, " +
+                                 describe(c) + (player ? ", played" : ", exported"));
+                    const int64_t length = std::llround(double(c.cutEnd - c.cutStart) / c.speed);
+                    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+                    HAUDIOMEDIA audio =
+                        rdVEAddAudioMedia(vv, source.c_str(), 1.0, c.cutStart, c.cutEnd, c.at, c.at + length);
+                    ASSERT_NE(audio, nullptr);
+                    ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
+                    std::vector<float> sound;
+                    int rate = ve::AudioMixer::kSampleRate;
+                    if (player) {
+                        ve::AudioMixer mixer(std::static_pointer_cast<ve::VirtualVideo>(
+                            ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+                        const int64_t frames = ve::mixerFrameOf(c.at + length);
+                        std::vector<float> stereo(size_t(frames + 1024) * 2);
+                        for (int64_t done = 0; done < frames; done += 1024)
+                            ASSERT_EQ(mixer.mix(ve::mixerTimeOf(done), 1024, stereo.data() + done * 2),
+                                      VE_RESULT_OK);
+                        sound.resize(size_t(frames));
+                        for (int64_t i = 0; i < frames; ++i)
+                            sound[size_t(i)] = stereo[size_t(i) * 2];
+                    } else {
+                        const std::string out = dir.file("out.wav");
+                        ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
+                        ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
+                        sound = vetest::soundSamples(out, rate);
+                        ASSERT_GT(rate, 0);
+                    }
+                    rdVEVirtualVideoDestory(vv);
+                    // Each beep edge inside the cut: where the beep's part crosses half its level.
+                    const std::vector<float> env = beepEnvelope(sound, rate, s.beep);
+                    const double clipEnd = (c.at + length) / 1e6;
+                    for (int k = 0; kBeepAt + 0.5 * k < cut.end; ++k) {
+                        const double t = kBeepAt + 0.5 * k;
+                        if (t + kBeepLength <= cut.start)
+                            continue;
+                        const double start = (c.at + (t * 1e6 - c.cutStart) / c.speed) / 1e6,
+                                     end = start + kBeepLength / c.speed;
+                        const double from = std::max(c.at / 1e6, start), to = std::min(clipEnd, end);
+                        // A part of a beep shorter than the fit's 2 ms cannot be measured.
+                        if (to - from < 0.003)
+                            continue;
+                        // Up to half the beeps' spacing in the output either side.
+                        const double reach = kSpacing / c.speed / 2;
+                        double first = -1, last = -1;
+                        const double threshold = 0.5 * s.level * kBeepGains[k % 3];
+                        for (int64_t i = std::llround((from - reach) * rate);
+                             i < std::llround((to + reach) * rate); ++i)
+                            if (i >= 0 && i < int64_t(env.size()) && env[size_t(i)] > threshold) {
+                                if (first < 0)
+                                    first = double(i) / rate;
+                                last = double(i + 1) / rate;
+                            }
+                        if (first < 0) {
+                            ADD_FAILURE() << "no beep at " << t << " s of the source";
+                            continue;
+                        }
+                        if (t > cut.start) {
+                            EXPECT_NEAR(first, start, kTolerance) << "the beep at " << t << " s starts";
+                            worst[player ? 1 : 0] = std::max(worst[player ? 1 : 0], std::fabs(first - start));
+                        }
+                        if (t + kBeepLength < cut.end) {
+                            EXPECT_NEAR(last, end, kTolerance) << "the beep at " << t << " s ends";
+                            worst[player ? 1 : 0] = std::max(worst[player ? 1 : 0], std::fabs(last - end));
+                        }
+                    }
+                }
+                std::printf(
+                    "%d Hz under %d Hz, cut %.3f … %.3f s, speed %.2f: worst %.2f ms exported, %.2f ms "
+                    "played\n",
+                    s.tone, s.beep, cut.start, cut.end, speed, worst[0] * 1e3, worst[1] * 1e3);
+            }
+        }
+    }
+}
+
 // A steady low tone keeps its pitch and level through the tempo change: the tone's part in each
 // 40 ms of the output (its amplitude fitted at its own frequency) stays within 5 % of the source's.
 // (A level finder that took a low tone's zero crossings for ends of its sound cut it to pieces.)
@@ -407,9 +510,11 @@ TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
 // the output (2.5 ms apart, over two periods where a tone's period is longer) stays over a share of
 // the source's. A steady tone, a sweep (whose parts lying apart in time are never quite alike, so
 // that windows crossing partly cancel) and notes struck every quarter second (each an edge, with
-// the segments that go with them); the notes' level is taken against the quietest of the source
-// within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a tenth of
-// the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level.)
+// the segments that go with them) and voice-like pulses (each dying away before the next, which
+// are no ends of the sound); the notes' and the pulses' level is taken against the quietest of the
+// source within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a
+// tenth of the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level;
+// each pulse taken for an end of the sound left slowed voices a tenth of their level.)
 TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
     vetest::TempDir dir;
     struct Sound {
@@ -428,6 +533,8 @@ TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
          "0.3*exp(-4*mod(t,0.25))*min(1,mod(t,0.25)/"
          "0.003)*(sin(2*PI*F*mod(t,0.25))+0.5*sin(4*PI*F*mod(t,0.25)))",
          2, 0.01, true, 0.75},
+        // A low voice: at each of its pulses, 10 ms apart, a formant rings and dies away.
+        {"voice-like pulses", "0.3*exp(-600*mod(t,0.01))*sin(2*PI*700*mod(t,0.01))", 2, 0.01, true, 0.6},
     };
     // The slowest and the fastest speed the clip's page offers and some between.
     const double speeds[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.75, 1.5, 2.0, 4.0, 10.0};
@@ -487,6 +594,10 @@ TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
                 double reference = even;
                 if (sound.local) {
                     const int64_t place = std::llround(double(o) * speed);
+                    // Where the quietest within reach would lie past the sound's end (the last
+                    // pulse dies away into it), there is nothing to hold the output to.
+                    if (place + rate / 40 >= int64_t(source.size()))
+                        continue;
                     reference = 1e9;
                     for (int64_t q = std::max<int64_t>(0, place - rate / 40);
                          q <= std::min<int64_t>(int64_t(source.size()) - 1, place + rate / 40); ++q)
