@@ -159,8 +159,8 @@ void TThreadChangeProjectAspect::Execute() {
             TArrTextInfo texts = item->ArrTextInfo;
             if (fit.kind == Material_TYPE_TEXT) {
                 for (int i = 0; i < fit.texts.size() && i < texts.size(); ++i) {
-                    // The picture is painted for the relaid-out rectangle, which then takes
-                    // the picture's exact size.
+                    // The picture is painted for the relaid-out rectangle; one of another size
+                    // (a text drawn to its words) gives the rectangle its size.
                     TTextInfo& text = texts[i];
                     text.rcPos = fit.texts[i];
                     text.rcPos =

@@ -2,6 +2,8 @@
 
 #include "core/NumberUtils.h"
 
+#include <cmath>
+
 namespace pj {
 
 namespace {
@@ -124,20 +126,29 @@ SLIDE_RECT RefitMediaRect(const SLIDE_RECT& rcIn, QSize oldPlayer, QSize newPlay
 SLIDE_RECT RelayoutTextRect(const SLIDE_RECT& rc, QSize oldPlayer, QSize newPlayer) {
     if (!hasArea(oldPlayer) || !hasArea(newPlayer))
         return rc;
-    const int64_t tw = RoundHalfAwayFromZero(double(rc.Right - rc.Left) * oldPlayer.width());
-    const int64_t th = RoundHalfAwayFromZero(double(rc.Bottom - rc.Top) * oldPlayer.height());
-    if (tw <= 0 || th <= 0)
+    const double w = double(rc.Right) - double(rc.Left), h = double(rc.Bottom) - double(rc.Top);
+    if (RoundHalfAwayFromZero(w * oldPlayer.width()) <= 0 ||
+        RoundHalfAwayFromZero(h * oldPlayer.height()) <= 0)
         return rc; // an empty text keeps its place until its picture gives it a size
-    const int64_t nh = RoundHalfAwayFromZero(double(th) * newPlayer.width() / oldPlayer.width());
-    const int64_t nw = RoundHalfAwayFromZero(double(tw) / double(th) * double(nh));
+    // Its height in pixels follows the player's width and its width keeps the shape, so as
+    // fractions of the player its width stays and its height scales by the players' shapes.
+    // Worked in fractions, not in whole pixels of the new player: a change to another shape and
+    // back gives the box back where it was (whole pixels moved it a little on each trip).
+    const double scale =
+        (double(oldPlayer.height()) * newPlayer.width()) / (double(oldPlayer.width()) * newPlayer.height());
     SLIDE_RECT out = rc;
-    out.Right = float(double(rc.Left) + double(nw) / newPlayer.width());
-    out.Bottom = float(double(rc.Top) + double(nh) / newPlayer.height());
+    out.Bottom = float(double(rc.Top) + h * scale);
     return out;
 }
 
 SLIDE_RECT FitTextRectToPicture(const SLIDE_RECT& rc, QSize picture, QSize newPlayer) {
     if (!hasArea(picture) || !hasArea(newPlayer))
+        return rc;
+    // A picture drawn for the box is the box in whole pixels: the box stays as it is (taking
+    // the rounded size would move it on every change of shape).
+    const double bw = (double(rc.Right) - double(rc.Left)) * newPlayer.width();
+    const double bh = (double(rc.Bottom) - double(rc.Top)) * newPlayer.height();
+    if (std::fabs(picture.width() - bw) <= 1.0 && std::fabs(picture.height() - bh) <= 1.0)
         return rc;
     SLIDE_RECT out = rc;
     out.Right = float(double(rc.Left) + double(picture.width()) / newPlayer.width());

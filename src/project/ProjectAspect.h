@@ -55,10 +55,11 @@ bool IsAspectChange(int32_t nCurrent, QSize szCurrentCustom, int32_t nChosen, QS
 // centre stays where it was. An unset rectangle counts as the whole frame.
 SLIDE_RECT RefitMediaRect(const SLIDE_RECT& rc, QSize oldPlayer, QSize newPlayer);
 
-// A text's rectangle scaled with the player's width, its shape kept; left and top stay.
+// A text's rectangle scaled with the player's width, its shape kept; left and top stay. Exact in
+// fractions: a change of players and back gives the rectangle back.
 SLIDE_RECT RelayoutTextRect(const SLIDE_RECT& rc, QSize oldPlayer, QSize newPlayer);
 // The text's rectangle sized to its picture on the new player; left and top stay. An empty
-// picture size leaves it unchanged.
+// picture size, or a picture within a pixel of the rectangle (drawn for it), leaves it unchanged.
 SLIDE_RECT FitTextRectToPicture(const SLIDE_RECT& rc, QSize picture, QSize newPlayer);
 
 } // namespace pj

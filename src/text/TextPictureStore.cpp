@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cmath>
 #include <unistd.h>
 
 namespace tx {
@@ -36,17 +37,37 @@ QByteArray TextPictureStore::Key(const TTextInfo& text, const QString& styleFile
     QByteArray bytes;
     {
         QDataStream s(&bytes, QIODevice::WriteOnly);
+        // Numbers at the precision a project file keeps (5 decimals), so that a record read back
+        // from a file is the same picture as the one it was written from; a box that came back
+        // from another frame shape within that precision too. Sub-pixel differences below it
+        // (0.02 px of a 1920 px frame) draw the same picture.
+        auto real = [&](double v) {
+            s << qint64(std::isfinite(v) ? std::nearbyint(static_cast<long double>(v) * 100000.0L) : 0);
+        };
         const TTextParam& p = text.TextParam;
         const bool itself = RecordDrawsItself(text);
-        s << qint32(itself ? 1 : 0) << (itself ? QString() : styleFile) << qint32(text.bEdit)
-          << qint32(text.nAngle) << text.rcPos.Left << text.rcPos.Top << text.rcPos.Right << text.rcPos.Bottom
-          << qint32(frame.width()) << qint32(frame.height());
-        s << p.nType << p.nIndex << p.nMotion << p.dbMotionTime << p.dbDelayTime << p.dbDuration
-          << p.dbFadeInTime << p.dbFadeOutTime << p.strText;
-        s.writeRawData(reinterpret_cast<const char*>(p.szFontName), sizeof(p.szFontName));
-        s << p.nFontSize << p.clrText << p.dbTranspancy << p.nStrokeSize << p.clrStroke << p.nShadow
-          << p.clrShadow << p.nBold << p.nItalic << p.nUnderLine << p.nAlignment << p.nVertical
-          << p.nEnableBkColor << p.clrBack << p.dbBackClrTranspancy << p.clrRect;
+        // Whether the record was edited is a yes or no: a project file reads it back as -1 where
+        // the editor set 1.
+        s << qint32(itself ? 1 : 0) << (itself ? QString() : styleFile) << qint32(text.bEdit != 0 ? 1 : 0)
+          << qint32(text.nAngle);
+        for (const float v : {text.rcPos.Left, text.rcPos.Top, text.rcPos.Right, text.rcPos.Bottom})
+            real(v);
+        s << qint32(frame.width()) << qint32(frame.height());
+        s << p.nType << p.nIndex << p.nMotion;
+        for (const double v : {p.dbMotionTime, p.dbDelayTime, p.dbDuration, p.dbFadeInTime, p.dbFadeOutTime})
+            real(v);
+        s << p.strText;
+        // The font's name up to its end: what follows the terminator is not drawn.
+        int n = 0;
+        while (n < 64 && p.szFontName[n] != 0)
+            ++n;
+        s << QString::fromUtf16(p.szFontName, n);
+        s << p.nFontSize << p.clrText;
+        real(p.dbTranspancy);
+        s << p.nStrokeSize << p.clrStroke << p.nShadow << p.clrShadow << p.nBold << p.nItalic << p.nUnderLine
+          << p.nAlignment << p.nVertical << p.nEnableBkColor << p.clrBack;
+        real(p.dbBackClrTranspancy);
+        s << p.clrRect;
     }
     // A style file edited meanwhile draws another picture for a record that leans on it.
     if (!RecordDrawsItself(text) && !styleFile.isEmpty())

@@ -9,9 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 
 namespace tl {
+
+namespace {
+std::atomic<ThumbnailLoader*> s_loader{nullptr};
+} // namespace
 
 ThumbnailLoader& ThumbnailLoader::instance() {
     static ThumbnailLoader loader;
@@ -20,10 +25,12 @@ ThumbnailLoader& ThumbnailLoader::instance() {
 
 ThumbnailLoader::ThumbnailLoader() {
     m_pool.setMaxThreadCount(2);
+    s_loader = this;
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
     m_pool.waitForDone();
+    s_loader = nullptr;
 }
 
 int ThumbnailLoader::pending() const {
@@ -107,13 +114,25 @@ void ThumbnailLoader::runEngineJob() {
         if (!m_engineJobs.isEmpty())
             scheduleEngineTurn();
     }
-    if (!TImageVideo::FindBySerial(job.serial)) {
-        deliver(job); // the item went meanwhile: nothing to fetch
+    MediaPicturePort* e = tl::mediaPictures();
+    if (!TImageVideo::FindBySerial(job.serial) || !e || job.width <= 0 || job.height <= 0) {
+        deliver(job); // the item went meanwhile, or nothing to fetch it with
         return;
     }
-    if (tl::MediaPicturePort* e = tl::mediaPictures(); e && job.width > 0 && job.height > 0)
+    // The snapshot opens and probes the media file: a slow disk or a network share would hold
+    // the window for as long, so it is taken on a worker and handed back as a file's picture is.
+    // The engine that takes it stays until the pool is done (WaitForEngineJobs).
+    m_pool.start([this, job, e]() mutable {
         job.result = e->GetMediaThumbnail(job.file, job.time, job.width, job.height);
-    deliver(job);
+        QMutexLocker lock(&m_mutex);
+        m_finished.append(job);
+        QMetaObject::invokeMethod(this, &ThumbnailLoader::deliverFinished, Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailLoader::WaitForEngineJobs() {
+    if (ThumbnailLoader* loader = s_loader.load())
+        loader->m_pool.waitForDone();
 }
 
 void ThumbnailLoader::deliverFinished() {

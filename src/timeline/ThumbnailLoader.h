@@ -2,9 +2,10 @@
 // Fetches the pictures timeline items show (a picture file's icon, a clip's first frame)
 // outside painting. Painting asks for what it lacks and draws without it; the picture
 // arrives later, the item is marked for redrawing and arrived() tells the view to repaint.
-// Files are decoded on a worker thread; engine snapshots are taken on the GUI thread, one
-// per event-loop turn, since the engine is not called from other threads. Items are found
-// again by serial, so a request for an item freed meanwhile is dropped.
+// Files are decoded and engine snapshots taken on worker threads (a snapshot opens and probes
+// the media file, which a slow disk holds for seconds); the pictures are handed to the items on
+// the GUI thread. Engine snapshots are started one per event-loop turn. Items are found again by
+// serial, so a request for an item freed meanwhile is dropped.
 #include <QImage>
 #include <QMutex>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
     int pending() const;
     // Finishes every queued fetch now (tests, shutdown).
     void flush();
+    // Waits for the snapshots under way: called before the engine that takes them goes.
+    static void WaitForEngineJobs();
 
 signals:
     void arrived();
@@ -55,7 +58,7 @@ private:
     QThreadPool m_pool;
     mutable QMutex m_mutex;
     QVector<Job> m_finished;   // decoded by the pool, waiting for the GUI thread
-    QVector<Job> m_engineJobs; // waiting for their GUI-thread turn
+    QVector<Job> m_engineJobs; // waiting for their turn to be started
     QSet<QPair<uint64_t, int>> m_pending;
     bool m_engineTurnQueued = false;
 };

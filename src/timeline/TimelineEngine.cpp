@@ -1,5 +1,7 @@
 #include "timeline/TimelineEngine.h"
 
+#include "timeline/ThumbnailLoader.h"
+
 namespace {
 TimelineEngine* s_engine = nullptr;
 TimelineHost s_defaultHost;
@@ -10,6 +12,8 @@ TimelineEngine* TimelineEngine::instance() {
     return s_engine;
 }
 void TimelineEngine::setInstance(TimelineEngine* engine) {
+    if (engine != s_engine)
+        tl::ThumbnailLoader::WaitForEngineJobs(); // snapshots under way use the engine that goes
     s_engine = engine;
 }
 

@@ -166,24 +166,58 @@ TEST(AspectRefit, CaptionRelayout) {
         QSize from, to;
         SLIDE_RECT out;
     } cases[] = {
-        // 400 × 90 px on 1600 × 900; on 506 × 900 the height follows the width: 90 × 506 / 1600 → 28,
-        // the width keeps the shape: 400 / 90 × 28 → 124 px.
+        // 400 × 90 px on 1600 × 900; on 506 × 900 the height follows the width (90 × 506 / 1600
+        // px), the width keeps the shape (its fraction of the player stays).
         {"16:9 to 9:16",
          R(0.2, 0.4, 0.45, 0.5),
          {1600, 900},
          {506, 900},
-         R(0.2, 0.4, 0.2 + 124.0 / 506, 0.4 + 28.0 / 900)},
+         R(0.2, 0.4, 0.45, 0.4 + 90.0 * 506 / 1600 / 900)},
         {"same player", R(0.2, 0.4, 0.45, 0.5), {1600, 900}, {1600, 900}, R(0.2, 0.4, 0.45, 0.5)},
         {"9:16 to 16:9",
          R(0.1, 0.1, 0.9, 0.2),
          {506, 900},
          {1600, 900},
-         R(0.1, 0.1, 0.1 + std::round(405.0 / 90 * 285) / 1600, 0.1 + 285.0 / 900)},
+         R(0.1, 0.1, 0.9, 0.1 + 90.0 * 1600 / 506 / 900)},
     };
     for (const Case& c : cases)
         expectRect(RelayoutTextRect(c.in, c.from, c.to), c.out, c.what);
     expectRect(FitTextRectToPicture(R(0.2, 0.3, 0.9, 0.9), QSize(253, 90), QSize(506, 900)),
                R(0.2, 0.3, 0.7, 0.4), "sized to the picture");
+    // A picture drawn for the box (the box in whole pixels) leaves the box as it is.
+    const SLIDE_RECT box = R(0.2, 0.3, 0.2 + 100.4 / 506, 0.3 + 50.6 / 900);
+    const SLIDE_RECT kept = FitTextRectToPicture(box, QSize(100, 51), QSize(506, 900));
+    EXPECT_EQ(kept.Right, box.Right);
+    EXPECT_EQ(kept.Bottom, box.Bottom);
+}
+
+// Changes of shape and back, over and over, give every box back where it was: as the project
+// file keeps it (5 decimals), and so the same pictures.
+TEST(AspectRefit, CaptionsComeBackAfterChangesOfShapeAndBack) {
+    const QSize wide(1600, 900), tall(506, 900), square(900, 900), classic(1200, 900), odd(771, 900);
+    const SLIDE_RECT boxes[] = {R(0.1, 0.82, 0.9, 0.96), R(0.3, 0.05, 0.9, 0.2),
+                                R(0.123457, 0.4, 0.55555, 0.61), R(0, 0, 1, 1)};
+    const QSize trips[][2] = {{wide, tall}, {wide, square}, {tall, classic}, {wide, odd}, {square, tall}};
+    auto five = [](double v) { return std::llround(v * 1e5); };
+    for (const SLIDE_RECT& start : boxes)
+        for (const auto& trip : trips) {
+            SLIDE_RECT rc = start;
+            for (int n = 0; n < 20; ++n) {
+                const SLIDE_RECT there = FitTextRectToPicture(
+                    RelayoutTextRect(rc, trip[0], trip[1]),
+                    QSize(int(std::lround((rc.Right - rc.Left) * trip[1].width())),
+                          int(std::lround((RelayoutTextRect(rc, trip[0], trip[1]).Bottom - rc.Top) *
+                                          trip[1].height()))),
+                    trip[1]);
+                rc = FitTextRectToPicture(RelayoutTextRect(there, trip[1], trip[0]), QSize(), trip[0]);
+            }
+            EXPECT_EQ(rc.Left, start.Left);
+            EXPECT_EQ(rc.Top, start.Top);
+            EXPECT_NEAR(rc.Right, start.Right, 1e-6);
+            EXPECT_NEAR(rc.Bottom, start.Bottom, 1e-6);
+            EXPECT_EQ(five(rc.Right), five(start.Right)) << "as the project file keeps it";
+            EXPECT_EQ(five(rc.Bottom), five(start.Bottom)) << "as the project file keeps it";
+        }
 }
 
 // ------------------------------------------------------------------ the worker
@@ -366,8 +400,8 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
     }
 }
 
-// The texts are painted again for the new player and output frame, and each caption rectangle
-// takes its new picture's size.
+// The texts are painted again for the new player and output frame, each for its relaid caption
+// rectangle, which keeps its place.
 TEST_F(AspectWorker, TextPicturesArePaintedAgainForTheNewShape) {
     TImageVideo* textItem = nullptr;
     for (TImageVideo* v : items())
@@ -399,28 +433,22 @@ TEST_F(AspectWorker, TextPicturesArePaintedAgainForTheNewShape) {
     for (int i = 0; i < 2; ++i) {
         const TTextInfo& t = textItem->ArrTextInfo[i];
         const std::string what = "text " + std::to_string(i);
-        // The old size in pixels, its height scaled with the player's width, its shape kept.
-        const double tw = std::round((before[i].Right - before[i].Left) * oldP.width());
-        const double th = std::round((before[i].Bottom - before[i].Top) * oldP.height());
-        const int nh = int(std::round(th * newP.width() / oldP.width()));
-        const int nw = int(std::round(tw / th * nh));
+        // The box relaid for the new player; its picture is drawn for it (the box in whole
+        // pixels), and the box stays as relaid.
+        const SLIDE_RECT box = RelayoutTextRect(before[i], oldP, newP);
 
         EXPECT_NE(t.strSaveImg, old.filePath(QStringLiteral("old%1.png").arg(i))) << what;
         EXPECT_TRUE(QFileInfo::exists(old.filePath(QStringLiteral("old%1.png").arg(i)))) << what;
         const QImage picture(t.strSaveImg);
         ASSERT_FALSE(picture.isNull()) << what;
-        EXPECT_EQ(picture.size(), QSize(nw, nh)) << what;
+        EXPECT_NEAR(picture.width(), (box.Right - box.Left) * newP.width(), 1.0) << what;
+        EXPECT_NEAR(picture.height(), (box.Bottom - box.Top) * newP.height(), 1.0) << what;
         bool painted = false;
         for (int y = 0; y < picture.height() && !painted; ++y)
             for (int x = 0; x < picture.width() && !painted; ++x)
                 painted = qAlpha(picture.pixel(x, y)) > 0;
         EXPECT_TRUE(painted) << what;
-
-        // The rectangle keeps its corner and takes the picture's size on the new player.
-        expectRect(t.rcPos,
-                   R(before[i].Left, before[i].Top, before[i].Left + double(picture.width()) / newP.width(),
-                     before[i].Top + double(picture.height()) / newP.height()),
-                   what);
+        expectRect(t.rcPos, box, what);
         // The full-size picture covers the same rectangle of the new output frame.
         const QSize full = QImageReader(t.strSaveImg_FullScreen).size();
         EXPECT_NEAR(full.width(), (t.rcPos.Right - t.rcPos.Left) * frame.width(), 1.0) << what;

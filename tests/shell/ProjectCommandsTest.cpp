@@ -3509,26 +3509,47 @@ TEST_F(TextProjects, WhatIsAskedWhileAnOpenIsFinishedFindsItUnderWay) {
 }
 
 // An aspect change of a project with texts and subtitles, and the change back: the window goes on
-// at once and the texts' pictures for the new shape follow from the job.
+// at once and the texts' pictures for the new shape follow from the job. Back at the first shape
+// every text and subtitle box is where it was (as the file keeps it) and its pictures are the
+// ones drawn before: nothing is drawn on the way back, however many times it is made.
 TEST_F(TextProjects, AnAspectChangeAndItsWayBackDrawTheTextsOffTheWindowsThread) {
     start();
     const QString file = project(QStringLiteral("Shape"), QStringLiteral("shape"));
     ASSERT_TRUE(w->OpenProjectFile(file));
     ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
-    for (const int aspect : {int(pj::kAspect916), 0}) {
-        SCOPED_TRACE(aspect);
-        const QSize before = w->pnPlay->size();
-        w->ChangeProjectAspectWhenEdit(aspect, QSize()); // "change every item?" answered yes
-        ASSERT_NE(w->pnPlay->size(), before);
-        EXPECT_GT(w->SubtitlePictures()->Pending(), 0) << "drawn after the change, not during it";
-        ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
-        const QSize player = w->pnPlay->size();
-        for (TImageVideo* item : textItems()) {
-            const TTextInfo& t = item->ArrTextInfo.first();
-            EXPECT_EQ(QImage(t.strSaveImg).size(), textctrl::TextPictureSize(tx::TextRectOf(t.rcPos), player))
-                << "drawn for the new player";
+    QMap<uint64_t, SLIDE_RECT> boxes;
+    for (TImageVideo* item : textItems())
+        boxes.insert(item->Serial(), item->ArrTextInfo.first().rcPos);
+    const tx::TextPictureStore* store = w->TextPictures();
+    auto five = [](double v) { return std::llround(v * 1e5); };
+    for (int trip = 0; trip < 2; ++trip)
+        for (const int aspect : {int(pj::kAspect916), 0}) {
+            SCOPED_TRACE(QStringLiteral("trip %1, aspect %2").arg(trip).arg(aspect).toStdString());
+            const QSize before = w->pnPlay->size();
+            const int kept = store->Kept();
+            w->ChangeProjectAspectWhenEdit(aspect, QSize()); // "change every item?" answered yes
+            ASSERT_NE(w->pnPlay->size(), before);
+            EXPECT_GT(w->SubtitlePictures()->Pending(), 0) << "drawn after the change, not during it";
+            ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+            const QSize player = w->pnPlay->size();
+            for (TImageVideo* item : textItems()) {
+                const TTextInfo& t = item->ArrTextInfo.first();
+                EXPECT_EQ(QImage(t.strSaveImg).size(),
+                          textctrl::TextPictureSize(tx::TextRectOf(t.rcPos), player))
+                    << "drawn for the new player";
+            }
+            if (aspect != 0)
+                continue;
+            for (TImageVideo* item : textItems()) {
+                const SLIDE_RECT& was = boxes.value(item->Serial());
+                const SLIDE_RECT& now = item->ArrTextInfo.first().rcPos;
+                EXPECT_EQ(now.Left, was.Left);
+                EXPECT_EQ(now.Top, was.Top);
+                EXPECT_EQ(five(now.Right), five(was.Right)) << now.Right << " was " << was.Right;
+                EXPECT_EQ(five(now.Bottom), five(was.Bottom)) << now.Bottom << " was " << was.Bottom;
+            }
+            EXPECT_EQ(store->Kept(), kept) << "the pictures of the first shape are taken again";
         }
-    }
 }
 
 } // namespace ProjectCommandsTest_cpp

@@ -27,6 +27,7 @@
 #include "text/SubtitlePictures.h"
 #include "text/SubtitleRules.h"
 #include "text/TextImageRules.h"
+#include "text/TextPictureStore.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "textctrl/TextWndSet.h"
@@ -699,6 +700,61 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
     QTest::mouseClick(w->btnReback, Qt::LeftButton);
     EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
     EXPECT_TRUE(w->SubtitlePanel()->List()->Rows().isEmpty());
+}
+
+// Cues imported from a file, saved and opened again in the same session: the pictures the import
+// drew are what the reopen asks for (each cue's picture is known by what it draws, not by how
+// the cue came in: the file keeps its numbers to 5 decimals and reads "edited" back as -1), so
+// nothing is drawn again. Times end on odd milliseconds.
+TEST_F(Subtitles, ImportedCuesSavedAndReopenedDrawNoPictureAgain) {
+    constexpr int kCues = 40;
+    QByteArray bytes;
+    for (int i = 0; i < kCues; ++i)
+        bytes += QStringLiteral("%1\r\n00:00:%2,%3 --> 00:00:%4,%5\r\ncue %1%6\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(i, 2, 10, QChar('0'))
+                     .arg(i * 7 % 1000, 3, 10, QChar('0'))
+                     .arg(i, 2, 10, QChar('0'))
+                     .arg(333 + i * 13 % 600, 3, 10, QChar('0'))
+                     .arg(i % 3 == 0 ? QStringLiteral("\r\nsecond line") : QString())
+                     .toUtf8();
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("many.srt"), bytes)).isEmpty());
+    auto allDrawn = [&] {
+        const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+        return subs.size() == kCues && w->SubtitlePictures()->Pending() == 0 &&
+               std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+                   return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
+               });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allDrawn, 120000));
+    const tx::TextPictureStore* store = w->TextPictures();
+    ASSERT_NE(store, nullptr);
+    const QSize frame(640, 360); // the records compared: any one size
+    auto keys = [&] {
+        QMap<QString, QByteArray> out;
+        for (TImageVideo* i : itemsOf(Material_TYPE_TEXT_AUDIO))
+            out.insert(TextParamText(i->ArrTextInfo.first().TextParam),
+                       tx::TextPictureStore::Key(i->ArrTextInfo.first(), i->strMaterialPath(), frame));
+        return out;
+    };
+    const QMap<QString, QByteArray> imported = keys();
+    ASSERT_EQ(imported.size(), kCues);
+    const int kept = store->Kept();
+    EXPECT_GE(kept, kCues);
+
+    ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/cues")));
+    const QString file = g_strProjectFile;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(w->OpenProjectFile(file));
+        ASSERT_TRUE(QTest::qWaitFor(allDrawn, 120000));
+        const QMap<QString, QByteArray> now = keys();
+        int differing = 0;
+        for (auto it = imported.cbegin(); it != imported.cend(); ++it)
+            differing += now.value(it.key()) != it.value();
+        EXPECT_EQ(differing, 0) << "the same cues are the same pictures";
+        EXPECT_EQ(store->Kept(), kept) << "no picture drawn again";
+    }
 }
 
 // What a subtitle says goes out as it came in: spaces kept, no words for a cue without words

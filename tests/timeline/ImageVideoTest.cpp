@@ -8,7 +8,12 @@
 #include "widgets/PictureUtils.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace ImageVideoTest_cpp {
@@ -387,9 +392,10 @@ TEST(AspectMenu, ItemSizeByLanguage) {
 namespace {
 class CountingEngine : public RecordingEngine {
 public:
-    int thumbnails = 0;
+    std::atomic<int> thumbnails{0}, onGuiThread{0};
     QImage GetMediaThumbnail(const QString&, int64_t, int w, int h) override {
         ++thumbnails;
+        onGuiThread += QThread::currentThread() == qApp->thread();
         QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::red);
         return img;
@@ -422,7 +428,7 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     QPainter p(&canvas);
     picture->Paint(p, QRect(0, 0, 400, 80));
     EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 1); // asked, not yet delivered
-    EXPECT_EQ(engine.thumbnails, 0);
+    EXPECT_EQ(engine.thumbnails.load(), 0);
     const QRgb before = picture->Picture().pixel(10, 30);
     EXPECT_NE(before, qRgb(0, 255, 0)); // not there yet
 
@@ -450,9 +456,10 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     clip->SetBounds(0, 0, 200, 59);
     clip->ReGetPreviewImg(false);
     clip->Paint(p, QRect(0, 0, 400, 80));
-    EXPECT_EQ(engine.thumbnails, 0);
+    EXPECT_EQ(engine.thumbnails.load(), 0);
     tl::ThumbnailLoader::instance().flush();
-    EXPECT_EQ(engine.thumbnails, 1);
+    EXPECT_EQ(engine.thumbnails.load(), 1);
+    EXPECT_EQ(engine.onGuiThread.load(), 0) << "the snapshot is taken on a worker";
     EXPECT_FALSE(clip->FbmpFirstFrame.isNull());
 
     // An item freed before its picture arrives is simply skipped.
@@ -461,6 +468,64 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     tl::ThumbnailLoader::instance().flush();
     EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0);
     p.end();
+}
+
+// A clip's first frame opens and probes its file: on a slow disk that takes as long as the disk
+// does, and the window goes on answering meanwhile. The engine here holds every snapshot until
+// the test lets it go; the window's event loop turns while it is held, and the picture arrives
+// on the window's thread afterwards.
+TEST(ItemPictures, AClipsFirstFrameIsTakenOffTheWindowsThread) {
+    class SlowDisk : public RecordingEngine {
+    public:
+        QSemaphore entered, gate;
+        std::atomic<int> onGuiThread{0};
+        QImage GetMediaThumbnail(const QString&, int64_t, int w, int h) override {
+            onGuiThread += QThread::currentThread() == qApp->thread();
+            entered.release();
+            // Bounded, so that a snapshot taken on the window's thread fails the test instead
+            // of hanging it.
+            gate.tryAcquire(1, 60000);
+            QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::blue);
+            return img;
+        }
+    } engine;
+    double ratio = 10.0;
+    TTimeLineItem row;
+    row.nType = Material_TYPE_VIDEO;
+    row.nHeight = 60;
+    auto clip = std::make_unique<TImageVideo>();
+    TVideoItem cv;
+    cv.nWidth = 64;
+    cv.nHeight = 48;
+    cv.nEndTimeLine = 2000000;
+    clip->RefreshVideoInfo(cv);
+    clip->SetTimeLineItem(&row);
+    clip->SetTimeRatio(&ratio);
+    clip->SetBounds(0, 0, 200, 59);
+    int arrived = 0;
+    QObject scope;
+    QObject::connect(&tl::ThumbnailLoader::instance(), &tl::ThumbnailLoader::arrived, &scope,
+                     [&] { ++arrived; });
+    clip->ReGetPreviewImg(false);
+    QImage canvas(400, 80, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&canvas);
+        clip->Paint(p, QRect(0, 0, 400, 80));
+    }
+    // The snapshot starts and is held; the window's loop turns all the while (a timer fires).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.entered.available() > 0; }, 60000));
+    bool timerFired = false;
+    QTimer::singleShot(0, &scope, [&] { timerFired = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 60000)) << "the window answers";
+    EXPECT_EQ(arrived, 0);
+    EXPECT_TRUE(clip->FbmpFirstFrame.isNull());
+    engine.gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived > 0; }, 60000));
+    EXPECT_FALSE(clip->FbmpFirstFrame.isNull()) << "handed to the item on the window's thread";
+    EXPECT_EQ(engine.onGuiThread.load(), 0);
+    tl::ThumbnailLoader::instance().flush();
+    EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0);
 }
 
 // Items with one icon file hold one picture between them: a large subtitle import makes a hundred
