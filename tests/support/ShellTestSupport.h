@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +21,13 @@
 inline QList<void (*)()>& userFolderResets() {
     static QList<void (*)()> resets;
     return resets;
+}
+
+// The folders of IsolatedUserFolders that were removed. Nothing may make them again: a write there
+// came from a path kept after its case (support/QtTestApp.cpp looks once the suite has run).
+inline QStringList& endedUserFolders() {
+    static QStringList ended;
+    return ended;
 }
 
 // Points the XDG folders and HOME at a fresh temporary folder while it lives.
@@ -64,6 +72,7 @@ public:
         setUserSettingsFolder(config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config);
         for (void (*reset)() : userFolderResets())
             reset();
+        endedUserFolders().append(m_dir.path());
     }
     QString path() const { return m_dir.path(); }
 
