@@ -35,21 +35,24 @@ inline QStringList& endedUserFolders() {
 // Two process-wide choices made from these variables follow them too. Qt picks the folder of
 // QSettings' user files (a file dialog's history, QtProject.conf) from XDG_CONFIG_HOME once per
 // process, and later cases wrote there into the removed folder of the first one. And the sound
-// library, without XDG_RUNTIME_DIR, makes its runtime folder as /tmp/pulse-* with a link to it in
-// the config folder: a fresh one for every case, none ever removed. Here both lie inside this folder.
+// library, without a runtime folder named, makes one as /tmp/pulse-* with a link to it in the
+// config folder: a fresh one for every case, none ever removed. Here both lie inside this folder.
 class IsolatedUserFolders {
 public:
     explicit IsolatedUserFolders(bool firstRun = false) {
-        for (const char* var :
-             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME"}) {
             m_saved.append({var, qgetenv(var)});
             qputenv(var, (m_dir.path() + '/' + var).toUtf8());
         }
-        // A runtime folder is the user's alone (Qt and the sound library refuse another mode).
-        const QString runtime = m_dir.path() + QStringLiteral("/XDG_RUNTIME_DIR");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime,
+        // The sound library's runtime folder (its lock, a socket) inside this one, made as the
+        // library would (the user's alone). Only its own: a runtime folder for all of the program
+        // (XDG_RUNTIME_DIR) would hold its sockets here, whose paths may not be that long.
+        m_saved.append({"PULSE_RUNTIME_PATH", qgetenv("PULSE_RUNTIME_PATH")});
+        const QString pulse = m_dir.path() + QStringLiteral("/pulse");
+        QDir().mkpath(pulse);
+        QFile::setPermissions(pulse,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(pulse));
         setUserSettingsFolder(m_dir.path() + QStringLiteral("/XDG_CONFIG_HOME"));
         for (void (*reset)() : userFolderResets())
             reset();
