@@ -14,13 +14,13 @@
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTemporaryDir>
 
 namespace ClipEditWindowTest_cpp {
 
@@ -342,8 +342,8 @@ TEST_F(ClipEditWindow, UndoAndDeleteCloseAnOpenPanelFirst) {
 TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("saved.pve"));
+    // In the case's home, which outlives the window: closing it saves the open project again.
+    const QString file = QDir(folders.path()).filePath(QStringLiteral("saved.pve"));
     ASSERT_TRUE(w->SaveProjectAs(file));
     const auto contrastInFile = [&] {
         QFile f(file);

@@ -23,11 +23,11 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace ClipSpeedWindowTest_cpp {
@@ -520,7 +520,8 @@ TEST_F(ClipPagesWindow, EqualizerPresetNameIsSavedWithTheProject) {
     panel()->CloseEdit(true);
     ASSERT_EQ(clip->VideoEditInfo()->nAudioEQType, 3);
 
-    QTemporaryDir dir;
+    // In the case's home, which outlives the window: closing it saves the open project again.
+    const QDir dir(folders.path());
     const QString saved = dir.filePath(QStringLiteral("eq.pve")),
                   moved = dir.filePath(QStringLiteral("moved.pve"));
     ASSERT_TRUE(w->SaveProjectAs(saved));

@@ -2,6 +2,7 @@
 #include "media/MediaGridRules.h"
 #include "media/TileRules.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace GridRulesTest_cpp {
@@ -99,14 +100,17 @@ TEST(TileRules, DurationDebounceAndPictureNames) {
     EXPECT_EQ(md::TilePictureName("badge.png", R::Always, 1.0), "badge@2x.png");
     EXPECT_EQ(md::TilePictureName("x.png", R::Never, 3.0), "x.png");
 
-    const QString cache = md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", "/m/clip one.mp4");
-    EXPECT_TRUE(cache.startsWith("/tmp/vantelo-thumb-test/Thumbnails/clip one_"));
+    // The look-up makes the cache folder: one of the case's own, gone with it.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString base = config.path();
+    const QString cache = md::GetThumbnailCachePath(base, "/m/clip one.mp4");
+    EXPECT_TRUE(cache.startsWith(base + "/Thumbnails/clip one_"));
     EXPECT_TRUE(cache.endsWith(".png"));
-    EXPECT_EQ(cache,
-              "/tmp/vantelo-thumb-test/Thumbnails/clip one_" + FileNameKey("/m/clip one.mp4") + ".png");
-    EXPECT_NE(cache, md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", "/n/clip one.mp4"));
-    EXPECT_NE(md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", QStringLiteral("/视频/旅行/clip.mp4")),
-              md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", QStringLiteral("/视频/春节/clip.mp4")));
+    EXPECT_EQ(cache, base + "/Thumbnails/clip one_" + FileNameKey("/m/clip one.mp4") + ".png");
+    EXPECT_NE(cache, md::GetThumbnailCachePath(base, "/n/clip one.mp4"));
+    EXPECT_NE(md::GetThumbnailCachePath(base, QStringLiteral("/视频/旅行/clip.mp4")),
+              md::GetThumbnailCachePath(base, QStringLiteral("/视频/春节/clip.mp4")));
 }
 
 } // namespace GridRulesTest_cpp

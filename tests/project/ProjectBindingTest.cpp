@@ -62,11 +62,13 @@ TEST_F(Binding, TimelineBuiltFromASnapshotSavesTheSameFile) {
     const PathFolders f = pjtest::sampleFolders(dir.path());
     const QByteArray a = WriteProjectBytes(back, f, false, ProjectForm::Full),
                      b = WriteProjectBytes(d, f, false, ProjectForm::Full);
-    if (a != b) {
-        QFile fa("/tmp/pf_a.json"), fb("/tmp/pf_b.json");
-        fa.open(QIODevice::WriteOnly), fa.write(a), fb.open(QIODevice::WriteOnly), fb.write(b);
-    }
-    EXPECT_TRUE(a == b);
+    // On a difference, where it starts (rather than both files dumped into the temporary folder).
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    EXPECT_TRUE(a == b) << "the files part at byte " << at << ":\n"
+                        << a.mid(std::max<qsizetype>(0, at - 80), 240).toStdString() << "\n---\n"
+                        << b.mid(std::max<qsizetype>(0, at - 80), 240).toStdString();
 }
 
 TEST_F(Binding, SaveProjectClearsTheFlagOnlyAfterAWrite) {

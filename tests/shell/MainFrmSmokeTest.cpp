@@ -92,7 +92,8 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_TRUE(w->popProjectAspect->isVisible());
     w->popProjectAspect->close();
 
-    w->grab().save(QDir::tempPath() + "/vantelo_main_window.png");
+    // The whole window paints (into memory: nothing of the case is left in the temporary folder).
+    EXPECT_FALSE(w->grab().isNull());
 
     // Switch to English from the language menu.
     QAction* english = nullptr;

@@ -8,8 +8,8 @@
 #include "timeline/TimelineEngine.h"
 #include "widgets/FormSupport.h"
 
+#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -232,7 +232,8 @@ TEST_F(SaveNoteWindow, ValuesTypedBackToTheFileSaySaved) {
         if (panel->visibleTabs().contains(tab) && panel->currentTab() != tab)
             paneltest::clickPanelTab(panel, tab);
     };
-    QTemporaryDir dir;
+    // In the case's home, which outlives the window: closing it saves the open project again.
+    const QDir dir(folders.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto type = [&](const QString& value) {
