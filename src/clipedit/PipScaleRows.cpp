@@ -52,7 +52,9 @@ void loadValueButton(TRdImageButton* b, const char* stem) {
 }
 
 QString pixelText(double v) {
-    return QString::asprintf("%.0f", v);
+    // A place a hair left of or above the frame's edge rounds to 0, never to "-0".
+    const QString text = QString::asprintf("%.0f", v);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 } // namespace

@@ -39,6 +39,14 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
             for (TImageVideo* zoom : item->ListScale)
                 zoom->SetTimeLineItem(row);
             item->SetbUse(l.used); // a hidden row's items are painted hidden
+            // A picture the file gives no rectangle (a file other programs or older versions
+            // wrote, which leave out what equals the reader's default) is drawn at its row's own
+            // place: it holds that place, so the panel's scale, its position and the player's
+            // frame start from where the player shows it, not from an empty rectangle.
+            if (IsSlideRectEmpty(item->rcMediaPos()) &&
+                (row->nType == Material_TYPE_VIDEO || row->nType == Material_TYPE_PICTUREINVIDEO ||
+                 row->nType == Material_TYPE_ANIMATION))
+                placeOnRow(item, row->nType);
             row->items().append(std::move(owned));
         }
         if (!made.contains(row))

@@ -767,6 +767,92 @@ TEST_F(PipScaleWindow, ANewPictureShowsTheScaleItIsDrawnAt) {
     }
 }
 
+// A project file may give a picture no rectangle (other programs and older versions leave out what
+// equals the reader's default; so did our own sample): opened, each picture holds the place the
+// player draws it at. The box says that scale (a main-track picture's full fit is 100 %), the
+// position boxes say where it stands (never "-0"), and a nudge of the box scales it from there.
+TEST_F(PipScaleWindow, APictureTheFileGivesNoRectangleScalesFromWhereItIsDrawn) {
+    const struct {
+        const char* what;
+        int rowType;
+        QSize size;
+    } pictures[] = {
+        {"main track, the frame's shape", Material_TYPE_VIDEO, QSize(1280, 720)},
+        {"main track, 4:3", Material_TYPE_VIDEO, QSize(640, 480)},
+        {"picture over the video", Material_TYPE_PICTUREINVIDEO, QSize(1280, 720)},
+    };
+    ce::SliderRow* scale = rows()->scaleRow();
+    const QString file = folders.path() + QStringLiteral("/no-rectangle.pve");
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        seekTo(0);
+        TImageVideo* added = add(redTile(p.size), p.rowType == Material_TYPE_VIDEO ? -1 : p.rowType);
+        ASSERT_TRUE(added);
+        const SLIDE_RECT placed = added->rcMediaPos();
+        // A main-track picture is fitted to the frame; one over the video at half that, to whole
+        // pixels of the player: what its panel says when it is added.
+        int percent = 10000;
+        if (p.rowType != Material_TYPE_VIDEO) {
+            seekTo(S / 2);
+            ASSERT_NO_FATAL_FAILURE(open(added));
+            percent = scale->position();
+            EXPECT_NEAR(percent, 5000, 100);
+            panel()->CloseEdit(false);
+        }
+        ASSERT_TRUE(w->SaveProjectAs(file));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(f.readAll());
+            f.close();
+            const QRegularExpression rect(QStringLiteral(R"("rcMediaPos":\{[^}]*\},?)"));
+            ASSERT_TRUE(text.contains(rect));
+            text.remove(rect);
+            text.replace(QRegularExpression(QStringLiteral(",\\s*\\}")), QStringLiteral("}"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+        }
+        ASSERT_TRUE(w->OpenProjectFile(file));
+        const QList<TImageVideo*> items = itemsOf(p.rowType);
+        ASSERT_EQ(items.size(), 1);
+        TImageVideo* pic = items.first();
+        EXPECT_TRUE(samePlace(pic->rcMediaPos(), placed)) << "opened where the player draws it";
+        seekTo(S / 2);
+        ASSERT_NO_FATAL_FAILURE(open(pic));
+        EXPECT_EQ(scale->position(), percent);
+        EXPECT_EQ(scale->valueBox()->text(), QString::asprintf("%.1f%%", percent / 100.0));
+        const double W = playerSize().width(), H = playerSize().height();
+        EXPECT_EQ(rows()->positionBox(false)->text(), QString::number(std::lround(W * placed.Left)));
+        EXPECT_EQ(rows()->positionBox(true)->text(), QString::number(std::lround(H * placed.Top)));
+        EXPECT_TRUE(showsAt(placed)) << describe(shownBox());
+
+        // One step up, then a typed 101 %: from the drawn size about its centre, still drawn.
+        const double cx = (placed.Left + placed.Right) / 2, cy = (placed.Top + placed.Bottom) / 2;
+        const double w0 = placed.Right - placed.Left, h0 = placed.Bottom - placed.Top;
+        auto expectScaled = [&](double by) {
+            const SLIDE_RECT rc = pic->rcMediaPos();
+            EXPECT_NEAR(rc.Right - rc.Left, w0 * by, 1.0 / W);
+            EXPECT_NEAR(rc.Bottom - rc.Top, h0 * by, 1.0 / H);
+            EXPECT_NEAR((rc.Left + rc.Right) / 2, cx, 1.0 / W);
+            EXPECT_NEAR((rc.Top + rc.Bottom) / 2, cy, 1.0 / H);
+            EXPECT_TRUE(showsAt(rc)) << "the player shows " << describe(shownBox());
+            for (bool y : {false, true})
+                EXPECT_NE(rows()->positionBox(y)->text(), QStringLiteral("-0"));
+        };
+        QTest::mouseClick(scale->upButton(), Qt::LeftButton);
+        EXPECT_EQ(scale->position(), percent + 10);
+        expectScaled((percent + 10) / double(percent));
+        const int typed = percent / 100 + 1;
+        typeInto(scale->valueBox(), QString::number(typed));
+        EXPECT_EQ(scale->position(), typed * 100);
+        expectScaled(typed * 100 / double(percent));
+        panel()->CloseEdit(false);
+
+        w->popFixedSubRegion_NewProject(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing() && itemsOf(p.rowType).isEmpty(); }, 10000));
+    }
+}
+
 // The position boxes hold the top-left corner of the picture as it is drawn, turned or not: after
 // a turn (the turn button, or an angle typed) they say where the turned picture stands in the
 // player, typing the shown values back moves nothing, and a typed place is where the player and

@@ -307,6 +307,13 @@ TEST_F(StartPageFlow, TheFirstRunListsTheSampleProjectAndItOpens) {
             EXPECT_TRUE(QFileInfo(item->VideoItemInfo().strPath).isFile());
             EXPECT_TRUE(item->VideoItemInfo().strPath.startsWith(QFileInfo(listed).absolutePath()))
                 << "the media of the installed copy";
+            if (r->nType == Material_TYPE_VIDEO) { // each picture fills the frame, as the player shows it
+                const SLIDE_RECT rc = item->rcMediaPos();
+                EXPECT_EQ(rc.Left, 0);
+                EXPECT_EQ(rc.Top, 0);
+                EXPECT_EQ(rc.Right, 1);
+                EXPECT_EQ(rc.Bottom, 1);
+            }
         }
     }
     EXPECT_EQ(g_nTotalTime, 9 * editing::S);

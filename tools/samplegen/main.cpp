@@ -105,6 +105,7 @@ pj::ProjectItem mediaItem(int kind, const QString& file, int64_t start, int64_t 
         it.media.nWidth = kWidth;
         it.media.nHeight = kHeight;
         it.media.dbAspect = double(kWidth) / kHeight;
+        it.mediaPos = SLIDE_RECT{0, 0, 1, 1}; // a 16:9 picture fills the 16:9 frame
     }
     it.media.nEndTime = length;
     it.materialPath = it.media.strPath;
