@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -180,6 +181,18 @@ TEST(StarterCovers, MaterialsThatChangeAPictureAreDrawnThroughTheEngine) {
             EXPECT_NE(a->second, b->second) << a->first.toStdString() << " " << b->first.toStdString();
 }
 
+// The plain landscape whole and with the sun seen close (a jolt's view), at cover size.
+std::vector<QImage> viewsOfTheSun(bool cool) {
+    QImage fullHd(1920, 1080, QImage::Format_ARGB32);
+    {
+        QPainter p(&fullHd);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(fullHd.rect()), cool);
+    }
+    return {plainLandscape(cool),
+            gen::closeUp(fullHd, gen::kSunDetail).convertToFormat(QImage::Format_ARGB32)};
+}
+
 // Covers a user once could not tell from the plain landscape or that showed the opposite of their
 // material: the cool filter's sky is the cool (blue) one; a shake shows the picture doubled; a
 // soft blur shows soft edges where the landscape has sharp ones.
@@ -196,9 +209,16 @@ TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
     const QRgb sky = cool.pixel(10, 5);
     EXPECT_GT(qBlue(sky), qRed(sky) + 60) << "a blue sky";
 
-    const Edges shaken = edgesOf(shake), still = edgesOf(plainLandscape(gen::coolSample("shake")));
+    // Against the same view of the still landscape, whichever the cover shows (the whole, or the
+    // sun seen close, where the doubling is not a faint halo).
+    const std::vector<QImage> views = viewsOfTheSun(gen::coolSample("shake"));
+    const QImage& stillView =
+        *std::min_element(views.begin(), views.end(), [&](const QImage& a, const QImage& b) {
+            return pictureDistance(shake, a) < pictureDistance(shake, b);
+        });
+    const Edges shaken = edgesOf(shake), still = edgesOf(stillView);
     EXPECT_GT(shaken.count, still.count * 3 / 2) << "the sun's and hills' outlines doubled: " << shaken.count
-                                                 << " edge steps, the still landscape has " << still.count;
+                                                 << " edge steps, the still view has " << still.count;
 
     const Edges soft = edgesOf(blur), sharp = edgesOf(plainLandscape(gen::coolSample("soft_blur")));
     EXPECT_LT(soft.sharpest * 3, sharp.sharpest)
