@@ -240,6 +240,20 @@ std::vector<QImage> plainViews(bool cool) {
     return views;
 }
 
+// How far apart two covers' layouts of colour are as the tile shows them: the mean of the largest
+// channel difference between the mean colours of 6 × 3 blocks. Two covers with the new picture in
+// the same part of the tile look alike at a glance even where their details differ (a sweep's half
+// turn and a push, each with the new sky on the right).
+double layoutDifference(const QImage& a, const QImage& b) {
+    const QImage x = gen::asTileShowsIt(a).scaled(6, 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = gen::asTileShowsIt(b).scaled(6, 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double total = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 6; ++col)
+            total += channelDistance(x.pixel(col, row), y.pixel(col, row));
+    return total / 18;
+}
+
 // Every effect's and filter's cover as the tile shows it (94 × 52 on the 1920 × 1080 desktop):
 // none looks like the plain landscape, whole or in a close-up (fine scan lines, a faint glow and
 // film grain once averaged away into a picture only a little darker or lighter; a jolt's one
@@ -284,6 +298,19 @@ TEST(StarterCovers, EveryEffectShowsAtTileSize) {
             EXPECT_GE(apart, gen::kCoversApart)
                 << a->first.toStdString() << " and " << b->first.toStdString();
         }
+    // Pairs a user once could not tell apart at tile size although they passed the bar above (a
+    // sweep's half-turned edge read as a push, a zoom's one moment as a crossfade's blend, a soft
+    // blur's and a dream glow's close-ups of the sun as one): each stands clearly apart, in its
+    // details and in where its colours lie.
+    const std::pair<const char*, const char*> onceAlike[] = {
+        {"radial", "slide_left"}, {"zoom_in", "crossfade"}, {"soft_blur", "dream"}, {"shake", "rgb_split"}};
+    for (const auto& [a, b] : onceAlike) {
+        ASSERT_TRUE(covers.count(a) && covers.count(b)) << a << " " << b;
+        EXPECT_GE(gen::tilePixelDifference(covers.at(a), covers.at(b)), 1.5 * gen::kCoversApart)
+            << a << " " << b;
+        // The old covers of the first three pairs were 13 … 32 apart by it, the new ones 46 … 109.
+        EXPECT_GE(layoutDifference(covers.at(a), covers.at(b)), 40.0) << a << " " << b;
+    }
     ASSERT_TRUE(covers.count("warm"));
     const QImage warm = gen::asTileShowsIt(covers.at("warm"));
     double red = 0, blue = 0;
