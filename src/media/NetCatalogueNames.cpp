@@ -12,6 +12,13 @@ QString PickNameByLanguage(const QString& languageCode, const QString& aliasList
     return doc.object().value(languageCode).toString();
 }
 
+QString MaterialNameInLanguage(const QString& languageCode, const TMaterialNetInfo& info) {
+    const QString picked = PickNameByLanguage(languageCode, info.strNickNameListJson);
+    if (!picked.isEmpty())
+        return picked;
+    return info.strNickName.isEmpty() ? info.strName : info.strNickName;
+}
+
 void RefreshCategoryLabelNames(QList<TNetCategoryInfo>& labels, const QString& languageCode,
                                const QString& allCaption, const QString& favoritesCaption) {
     auto withCount = [](const QString& name, int count) {

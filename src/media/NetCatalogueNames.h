@@ -14,6 +14,11 @@
 // parse or lacks the code.
 QString PickNameByLanguage(const QString& languageCode, const QString& aliasList);
 
+// A material's name in the interface language: its alias list's name for the language, else its
+// display name, else its name. A list naming other languages only must not leave a tile in the
+// language it was last shown in.
+QString MaterialNameInLanguage(const QString& languageCode, const TMaterialNetInfo& info);
+
 // The labels' texts for the language: the All label "<All caption>(<count>)", the favourites label
 // "<Favorites caption>(<count>)", a category label with a name for the language "<name>(<count>)"
 // (also when its count is 0); any other label keeps its text.

@@ -472,9 +472,9 @@ void TNetMaterialPanel::syncTile(int index) {
     tile->FnType = m_nKind;
     tile->FbIsFromNet = !rec->info.strUrlFile.isEmpty();
     tile->MaterialNetInfo = rec->info;
-    tile->FstrDisplayText = isNoAnimationTile(*rec)           ? noAnimationName()
-                            : rec->info.strNickName.isEmpty() ? rec->info.strName
-                                                              : rec->info.strNickName;
+    tile->FstrDisplayText = isNoAnimationTile(*rec)
+                                ? noAnimationName()
+                                : MaterialNameInLanguage(QString::fromLatin1(g_strLanguageCode), rec->info);
     tile->FstrMaterialPath = rec->strMaterialPath;
     if (tile->FPicDisplay.isNull() && !rec->info.strLocalCover.isEmpty()) {
         QImage cover(rec->info.strLocalCover);
@@ -751,9 +751,8 @@ void TNetMaterialPanel::RefreshNames() {
         const TNetMaterialTile* rec = m_loaders->Tile(m_nKind, i);
         if (!rec)
             continue;
-        QString name = PickNameByLanguage(code, rec->info.strNickNameListJson);
-        if (isNoAnimationTile(*rec))
-            name = noAnimationName();
+        const QString name =
+            isNoAnimationTile(*rec) ? noAnimationName() : MaterialNameInLanguage(code, rec->info);
         if (!name.isEmpty()) {
             m_tiles[i]->FstrDisplayText = name;
             m_tiles[i]->ReDraw();

@@ -16,6 +16,7 @@
 #include "engine/SinglePreview.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "media/NetCatalogueNames.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
 #include "media/NetMaterialTileInfo.h"
@@ -89,7 +90,7 @@ int tabOfControl(const QObject* o) {
 tl::MaterialTile timelineTile(const TNetMaterialTile& rec, int kind) {
     tl::MaterialTile tile;
     tile.MaterialNetInfo = rec.info;
-    tile.FstrDisplayText = rec.info.strNickName.isEmpty() ? rec.info.strName : rec.info.strNickName;
+    tile.FstrDisplayText = MaterialNameInLanguage(QString::fromLatin1(g_strLanguageCode), rec.info);
     tile.strMaterialPath = kind == NET_KIND_AUDIO ? rec.info.strLocalFile : rec.strMaterialPath;
     tile.FAddVideoInfo = NetTileVideoInfo(kind, rec.info, rec.strMaterialPath, rec.probe);
     switch (kind) {

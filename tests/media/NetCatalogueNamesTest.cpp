@@ -33,6 +33,23 @@ TEST(NetCatalogueNames, PickNameByLanguage) {
             << c.code << " " << c.aliases.toStdString();
 }
 
+// A tile's name: the list's name for the language, else the display name, else the name; a
+// language the list lacks never keeps the name of the language shown before.
+TEST(NetCatalogueNames, MaterialNameInLanguage) {
+    TMaterialNetInfo info;
+    info.strName = "grain";
+    info.strNickName = "Film grain";
+    info.strNickNameListJson = QString::fromUtf8(R"({"zh-CN":"胶片颗粒","zh-TW":"膠片顆粒","de-DE":""})");
+    EXPECT_EQ(MaterialNameInLanguage("zh-CN", info), QString::fromUtf8("胶片颗粒"));
+    EXPECT_EQ(MaterialNameInLanguage("zh-TW", info), QString::fromUtf8("膠片顆粒"));
+    EXPECT_EQ(MaterialNameInLanguage("en", info), "Film grain");
+    EXPECT_EQ(MaterialNameInLanguage("de-DE", info), "Film grain") << "empty in the list";
+    info.strNickName.clear();
+    EXPECT_EQ(MaterialNameInLanguage("en", info), "grain");
+    info.strNickNameListJson = "{broken";
+    EXPECT_EQ(MaterialNameInLanguage("zh-CN", info), "grain");
+}
+
 TEST(NetCatalogueNames, RefreshCategoryLabelNames) {
     auto label = [](const QString& category, const QString& text, int count, const QString& aliases = {},
                     bool favorites = false) {

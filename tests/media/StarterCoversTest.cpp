@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -180,6 +181,18 @@ TEST(StarterCovers, MaterialsThatChangeAPictureAreDrawnThroughTheEngine) {
             EXPECT_NE(a->second, b->second) << a->first.toStdString() << " " << b->first.toStdString();
 }
 
+// The plain landscape whole and with the sun seen close (a jolt's view), at cover size.
+std::vector<QImage> viewsOfTheSun(bool cool) {
+    QImage fullHd(1920, 1080, QImage::Format_ARGB32);
+    {
+        QPainter p(&fullHd);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(fullHd.rect()), cool);
+    }
+    return {plainLandscape(cool),
+            gen::closeUp(fullHd, gen::kSunDetail).convertToFormat(QImage::Format_ARGB32)};
+}
+
 // Covers a user once could not tell from the plain landscape or that showed the opposite of their
 // material: the cool filter's sky is the cool (blue) one; a shake shows the picture doubled; a
 // soft blur shows soft edges where the landscape has sharp ones.
@@ -196,9 +209,16 @@ TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
     const QRgb sky = cool.pixel(10, 5);
     EXPECT_GT(qBlue(sky), qRed(sky) + 60) << "a blue sky";
 
-    const Edges shaken = edgesOf(shake), still = edgesOf(plainLandscape(gen::coolSample("shake")));
+    // Against the same view of the still landscape, whichever the cover shows (the whole, or the
+    // sun seen close, where the doubling is not a faint halo).
+    const std::vector<QImage> views = viewsOfTheSun(gen::coolSample("shake"));
+    const QImage& stillView =
+        *std::min_element(views.begin(), views.end(), [&](const QImage& a, const QImage& b) {
+            return pictureDistance(shake, a) < pictureDistance(shake, b);
+        });
+    const Edges shaken = edgesOf(shake), still = edgesOf(stillView);
     EXPECT_GT(shaken.count, still.count * 3 / 2) << "the sun's and hills' outlines doubled: " << shaken.count
-                                                 << " edge steps, the still landscape has " << still.count;
+                                                 << " edge steps, the still view has " << still.count;
 
     const Edges soft = edgesOf(blur), sharp = edgesOf(plainLandscape(gen::coolSample("soft_blur")));
     EXPECT_LT(soft.sharpest * 3, sharp.sharpest)
@@ -218,6 +238,20 @@ std::vector<QImage> plainViews(bool cool) {
     for (const QRect& detail : gen::kDetails)
         views.push_back(gen::closeUp(fullHd, detail));
     return views;
+}
+
+// How far apart two covers' layouts of colour are as the tile shows them: the mean of the largest
+// channel difference between the mean colours of 6 × 3 blocks. Two covers with the new picture in
+// the same part of the tile look alike at a glance even where their details differ (a sweep's half
+// turn and a push, each with the new sky on the right).
+double layoutDifference(const QImage& a, const QImage& b) {
+    const QImage x = gen::asTileShowsIt(a).scaled(6, 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = gen::asTileShowsIt(b).scaled(6, 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double total = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 6; ++col)
+            total += channelDistance(x.pixel(col, row), y.pixel(col, row));
+    return total / 18;
 }
 
 // Every effect's and filter's cover as the tile shows it (94 × 52 on the 1920 × 1080 desktop):
@@ -264,6 +298,19 @@ TEST(StarterCovers, EveryEffectShowsAtTileSize) {
             EXPECT_GE(apart, gen::kCoversApart)
                 << a->first.toStdString() << " and " << b->first.toStdString();
         }
+    // Pairs a user once could not tell apart at tile size although they passed the bar above (a
+    // sweep's half-turned edge read as a push, a zoom's one moment as a crossfade's blend, a soft
+    // blur's and a dream glow's close-ups of the sun as one): each stands clearly apart, in its
+    // details and in where its colours lie.
+    const std::pair<const char*, const char*> onceAlike[] = {
+        {"radial", "slide_left"}, {"zoom_in", "crossfade"}, {"soft_blur", "dream"}, {"shake", "rgb_split"}};
+    for (const auto& [a, b] : onceAlike) {
+        ASSERT_TRUE(covers.count(a) && covers.count(b)) << a << " " << b;
+        EXPECT_GE(gen::tilePixelDifference(covers.at(a), covers.at(b)), 1.5 * gen::kCoversApart)
+            << a << " " << b;
+        // The old covers of the first three pairs were 13 … 32 apart by it, the new ones 46 … 109.
+        EXPECT_GE(layoutDifference(covers.at(a), covers.at(b)), 40.0) << a << " " << b;
+    }
     ASSERT_TRUE(covers.count("warm"));
     const QImage warm = gen::asTileShowsIt(covers.at("warm"));
     double red = 0, blue = 0;

@@ -5,6 +5,8 @@
 #include "core/FoundationGlobals.h"
 #include "core/ProductInfo.h"
 #include "core/TimeText.h"
+#include "media/ImageEx.h"
+#include "media/NetCatalogueNames.h"
 #include "media/NetCatalogueServer.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
@@ -14,9 +16,11 @@
 #include "support/ShellTestSupport.h"
 #include "widgets/HintWnd.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,6 +215,81 @@ TEST_F(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     QTest::mouseClick(starter, Qt::LeftButton);
     EXPECT_EQ(filters->ShownTiles().size(), all());
     EXPECT_EQ(selectedShown(), QStringList{starter->text()});
+}
+
+namespace {
+
+bool hasChinese(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every starter material carries its Chinese names (simplified and traditional) beside its English
+// one, and the filter, transition and effect tabs name their tiles in the interface's language:
+// chosen through ⋯ › Language, in either direction (a starter tile once said "Shake" and "Film
+// grain" in the Chinese interface).
+TEST_F(MainFrmStarterMaterials, TheStarterTilesAreNamedInTheInterfacesLanguage) {
+    writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
+
+    StarterWindow win;
+    TfrmMain* w = win.w;
+    ASSERT_TRUE(win.editing());
+    ASSERT_TRUE(win.loaded());
+    for (const auto& k : kStarterKinds)
+        for (const TNetMaterialTile& t : w->m_netMaterials->Tiles(k.kind)) {
+            SCOPED_TRACE(t.info.strName.toStdString());
+            if (t.info.strID.isEmpty())
+                continue; // the "None" animation tile is named by the language file
+            EXPECT_TRUE(hasChinese(PickNameByLanguage("zh-CN", t.info.strNickNameListJson)));
+            EXPECT_TRUE(hasChinese(PickNameByLanguage("zh-TW", t.info.strNickNameListJson)));
+            EXPECT_FALSE(hasChinese(t.info.strNickName)) << "the English name";
+        }
+    auto chooseLanguage = [&](const QString& name) {
+        bool found = false;
+        for (QAction* a : w->popShowMore_Pellan_Lang->actions())
+            if (a->data().toString() == name + ".ini") {
+                a->trigger();
+                found = true;
+            }
+        ASSERT_TRUE(found) << name.toStdString();
+    };
+    const struct {
+        const char* tab;
+        int kind;
+    } tabs[] = {{"lblTabFilter", NET_KIND_FILTER},
+                {"lblTabTrans", NET_KIND_TRANSITION},
+                {"lblTabVideoEffect", NET_KIND_VIDEO_EFFECT}};
+    // The names the tab's tiles show, once it is opened and its tiles are drawn.
+    auto shownNames = [&](const char* tab, int kind) {
+        QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>(tab), Qt::LeftButton);
+        TNetMaterialPanel* panel = w->NetMaterialPanel(kind);
+        QStringList names;
+        if (!panel || !QTest::qWaitFor([&] { return !panel->ShownTiles().isEmpty(); }, 15000))
+            return names;
+        for (int i : panel->ShownTiles())
+            if (TImageEx* tile = panel->TileObject(i))
+                names << tile->FstrDisplayText;
+        return names;
+    };
+    for (const QString& language : {QStringLiteral("Chinese(Simplified)"), QStringLiteral("English"),
+                                    QStringLiteral("Chinese(Simplified)")}) {
+        SCOPED_TRACE(language.toStdString());
+        chooseLanguage(language);
+        const bool chinese = language.startsWith("Chinese");
+        for (const auto& t : tabs) {
+            SCOPED_TRACE(t.tab);
+            const QStringList names = shownNames(t.tab, t.kind);
+            ASSERT_GE(names.size(), 6);
+            for (const QString& name : names) {
+                EXPECT_FALSE(name.isEmpty());
+                EXPECT_EQ(hasChinese(name), chinese) << name.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace MainFrmStarterMaterialsTest_cpp

@@ -147,8 +147,18 @@ inline QImage closeUp(const QImage& fullHd, const QRect& detail) {
                                                                           : Qt::FastTransformation);
 }
 
+// A jolt's view: the sun, the sky round it and the hills' ridge below, half of a full-HD frame. A
+// jolt moves the picture by a few dozen pixels of such a frame; the whole landscape doubled by them
+// is a faint halo at tile size, the sun and the ridge doubled by them two outlines well apart (the
+// sun alone looked like an RGB split's close-up).
+inline constexpr QRect kSunDetail(1382 - 480, 220, 960, 540);
+
 // Every close-up a cover may show, in the order they are tried.
-inline constexpr std::array<QRect, 2> kDetails{kSunRimDetail, kGrainDetail};
+// The hills' ridge against the sky (the ridge's point a quarter of the way across is (480, 668)):
+// the close-up of an effect that softens the picture as a soft blur does but shows as more than
+// one (a dream glow's close-up of the sun's rim was a soft blur's, a little pinker).
+inline constexpr QRect kRidgeDetail(480 - 120, 668 - 68, 240, 135);
+inline constexpr std::array<QRect, 3> kDetails{kSunRimDetail, kRidgeDetail, kGrainDetail};
 
 // Two covers closer than this (tilePixelDifference) look alike side by side.
 constexpr double kCoversApart = 15.0;

@@ -53,17 +53,6 @@ void save(const QImage& image, const QString& path, const char* format = "PNG") 
     }
 }
 
-void drawLabel(QPainter& p, const QRectF& r, const QString& text) {
-    QFont font = p.font();
-    font.setPixelSize(int(r.height() * 0.14));
-    font.setBold(true);
-    p.setFont(font);
-    const QRectF band(r.left(), r.bottom() - r.height() * 0.24, r.width(), r.height() * 0.24);
-    p.fillRect(band, QColor(0, 0, 0, 140));
-    p.setPen(Qt::white);
-    p.drawText(band, Qt::AlignCenter, text);
-}
-
 // A colour of its own for every name.
 QColor nameColour(const QString& name, int alpha) {
     const uint h = qHash(name);
@@ -73,11 +62,10 @@ QColor nameColour(const QString& name, int alpha) {
 // What a material does to the sample landscape, drawn by the program's own engine, so that the
 // cover shows it: a filter or video effect halfway through a two-second span (effects move); a
 // transition 0.4 of the way from one landscape to the other; a media animation a third of the way into
-// its second (an exit one a third of the way before its end). Null when the engine could not
-// draw it; a material whose program the engine cannot run falls back as it does in the editor (a
-// pass-through, a crossfade).
-// moments: when to draw instead (microseconds into the span), one picture each; size: the frame's
-// size. Empty when the engine could not draw.
+// its second (an exit one halfway through it, so that a zoom out is drawn at another size than a zoom in).
+// Null when the engine could not draw it; a material whose program the engine cannot run falls back as it
+// does in the editor (a pass-through, a crossfade). moments: when to draw instead (microseconds into the
+// span), one picture each; size: the frame's size. Empty when the engine could not draw.
 std::vector<QImage> throughEngineAt(const QString& kind, const QString& materialFile, bool cool, bool exit,
                                     QSize size, const std::vector<int64_t>& moments) {
     const int w = size.width(), h = size.height();
@@ -114,7 +102,7 @@ std::vector<QImage> throughEngineAt(const QString& kind, const QString& material
     } else if (built && kind == "MediaAnimation") {
         built = rdVESetMediaAnimation(media, material.constData(), exit ? 1 : 0, exit ? span - second : 0,
                                       second) == VE_RESULT_OK;
-        at = exit ? span - second / 3 : second / 3;
+        at = exit ? span - second / 2 : second / 3;
     } else if (built) {
         built = rdVEAddFilter(vv, material.constData(), 0, span) != nullptr;
     }
@@ -138,6 +126,38 @@ std::vector<QImage> throughEngineAt(const QString& kind, const QString& material
 
 QImage throughEngine(const QString& kind, const QString& materialFile, bool cool, bool exit = false) {
     const std::vector<QImage> pictures = throughEngineAt(kind, materialFile, cool, exit, QSize(320, 180), {});
+    return pictures.empty() ? QImage() : pictures.front();
+}
+
+// How far into a transition its cover is drawn (0 … 1). Most show 0.4 of the way, where both
+// pictures and the edge between them are seen. A sweep shows the last wedge of the old sky left
+// (at 0.4 its edge was a straight line with the new picture on the right, as a push shows it; the
+// hills of both landscapes look alike, so a wedge below the horizon does not show).
+double transitionProgress(const QString& name) {
+    return name == "radial" ? 0.82 : 0.4;
+}
+
+// A transition's cover picture: the landscapes, the cool one coming in, at its progress. A zoom
+// lays its first moments over each other, so that the old picture is seen growing (one moment of it
+// was a muddy blend like a crossfade's).
+QImage transitionPicture(const QString& materialFile, const QString& name) {
+    constexpr int64_t second = 1'000'000, span = 2 * second;
+    auto at = [](double progress) { return int64_t(span - second / 2 + progress * second); };
+    if (name == "zoom_in") {
+        const std::vector<QImage> steps = throughEngineAt(
+            "Transition", materialFile, false, false, QSize(320, 180), {at(0), at(0.12), at(0.24), at(0.36)});
+        if (steps.empty())
+            return {};
+        QImage picture = steps.front();
+        QPainter p(&picture);
+        for (size_t i = 1; i < steps.size(); ++i) {
+            p.setOpacity(1.0 / double(i + 1)); // each moment an equal share
+            p.drawImage(0, 0, steps[i]);
+        }
+        return picture;
+    }
+    const std::vector<QImage> pictures = throughEngineAt("Transition", materialFile, false, false,
+                                                         QSize(320, 180), {at(transitionProgress(name))});
     return pictures.empty() ? QImage() : pictures.front();
 }
 
@@ -169,6 +189,14 @@ constexpr double kClearly = 1.5;
 // The covers of filters and effects drawn so far: a cover must not look like one of them.
 std::vector<QImage> g_shownCovers;
 
+// How far a view stands from the covers drawn before it: 1 or more where it is told apart.
+double apartFromShown(const QImage& view) {
+    double nearest = 1e9;
+    for (const QImage& other : g_shownCovers)
+        nearest = std::min(nearest, gen::tilePixelDifference(view, other));
+    return nearest / gen::kCoversApart;
+}
+
 // A material whose work is measured in pixels of a full-HD frame (a soft blur, film grain) is
 // invisible on the whole landscape at tile size: its cover is then a detail of a full-HD frame,
 // where the material shows as it does on a video: the sun's rim against the sky, or a few dozen of
@@ -184,12 +212,7 @@ QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool co
         gen::drawScene(p, QRectF(plain.rect()), cool);
         return plain;
     };
-    auto apart = [](const QImage& view) {
-        double nearest = 1e9;
-        for (const QImage& other : g_shownCovers)
-            nearest = std::min(nearest, gen::tilePixelDifference(view, other));
-        return nearest / gen::kCoversApart;
-    };
+    auto apart = [](const QImage& view) { return apartFromShown(view); };
     // The score of a view: it shows, and stands apart from the covers before it.
     auto score = [&](const QImage& view, const QImage& plain) {
         return std::min(visibility(view, plain), apart(view));
@@ -221,7 +244,8 @@ QImage shownAtTileSize(const QString& kind, const QString& materialFile, bool co
 
 // A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
 // shifted: the cover lays the two moments of its span that differ most over each other, so that a
-// shake shows a doubled picture.
+// shake shows a doubled picture, seen close (kSunDetail) where the doubling is a few pixels of the
+// whole landscape.
 QImage effectCover(const QString& materialFile, bool cool) {
     constexpr int64_t second = 1'000'000, span = 2 * second;
     std::vector<int64_t> moments;
@@ -244,10 +268,25 @@ QImage effectCover(const QString& materialFile, bool cool) {
     // moment halfway through, as before.
     QImage picture = frames[frames.size() / 2];
     if (b != a && gen::meanColourDifference(frames[a], frames[b]) < most / 4) {
-        picture = frames[a];
-        QPainter p(&picture);
-        p.setOpacity(0.5);
-        p.drawImage(0, 0, frames[b]);
+        const std::vector<QImage> full = throughEngineAt("VideoEffect", materialFile, cool, false,
+                                                         QSize(1920, 1080), {moments[a], moments[b]});
+        QImage close;
+        if (full.size() == 2) {
+            close = gen::closeUp(full[0], gen::kSunDetail);
+            QPainter p(&close);
+            p.setOpacity(0.5);
+            p.drawImage(0, 0, gen::closeUp(full[1], gen::kSunDetail));
+        }
+        // The close view unless it looks like a cover before it (an RGB split's fringed sun doubled
+        // looked like a shake's); then the whole landscape, or a close-up of it, as for any effect.
+        if (!close.isNull() && apartFromShown(close) >= 1.0) {
+            picture = close;
+        } else {
+            picture = frames[a];
+            QPainter p(&picture);
+            p.setOpacity(0.5);
+            p.drawImage(0, 0, frames[b]);
+        }
     }
     return shownAtTileSize("VideoEffect", materialFile, cool, picture, span / 2);
 }
@@ -256,7 +295,7 @@ QImage effectCover(const QString& materialFile, bool cool) {
 // tile's dark ground, an overlay over the sample landscape, a backdrop filling the tile, so the
 // tile shows what it adds. A filter, video effect, transition or media animation shows the
 // landscape as the engine draws it through the material.
-QImage cover(const QString& kind, const QString& name, const QString& title, const QImage& picture) {
+QImage cover(const QString& kind, const QString& name, const QImage& picture) {
     QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -265,8 +304,8 @@ QImage cover(const QString& kind, const QString& name, const QString& title, con
     const QRectF r(0, 0, 160, 90);
     if (kind == "Sticker" && !picture.isNull()) {
         p.fillRect(r, QColor(40, 44, 52));
-        // Above the label band, centred, its aspect kept.
-        const QRectF room(0, 4, 160, 90 * 0.76 - 8);
+        // Centred, its aspect kept.
+        const QRectF room(0, 6, 160, 90 - 12);
         const QSizeF fitted = QSizeF(picture.size()).scaled(room.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
                     picture);
@@ -278,7 +317,7 @@ QImage cover(const QString& kind, const QString& name, const QString& title, con
     } else {
         gen::drawScene(p, r, gen::coolSample(name));
     }
-    drawLabel(p, r, title);
+    // No name on the picture: the tile writes the name, in the interface's language, under it.
     return image;
 }
 
@@ -605,7 +644,6 @@ void materials(const QString& lists, const QString& out) {
             for (const QJsonValue& v : listOf(lists + "/" + kind + "/" + listFile)) {
                 const QJsonObject e = v.toObject();
                 const QString name = e.value("name").toString();
-                const QString title = e.value("alias").toString(name);
                 const QString package = e.value("file_package").toString().section('/', -1);
                 const bool prefixed = kind == "VideoEffect" || kind == "MediaAnimation";
                 const QString folder =
@@ -619,22 +657,23 @@ void materials(const QString& lists, const QString& out) {
                     save(picture, folder + package);
                 } else if (package.endsWith(".jpeg")) { // a grey-image transition's picture
                     save(greyWipe(name), folder + package, "JPEG");
-                    picture = throughEngine(kind, folder + package, false);
+                    picture = transitionPicture(folder + package, name);
                 } else if (kind == "VideoEffect") {
                     picture = effectCover(source, gen::coolSample(name));
+                } else if (kind == "Transition") {
+                    picture = transitionPicture(source, name);
                 } else if (kind == "Filter") {
                     const bool cool = gen::coolSample(name);
                     picture =
                         shownAtTileSize(kind, source, cool, throughEngine(kind, source, cool), 1'000'000);
                 } else if (kind != "Text") {
-                    picture =
-                        throughEngine(kind, source, kind == "Transition" ? false : gen::coolSample(name),
-                                      kind == "MediaAnimation" && category == "55");
+                    picture = throughEngine(kind, source, gen::coolSample(name),
+                                            kind == "MediaAnimation" && category == "55");
                 }
                 if (kind == "Text") // the template's own style file lies beside its cover
                     save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
                 else
-                    save(cover(kind, name, title, picture), folder + "thumb.png");
+                    save(cover(kind, name, picture), folder + "thumb.png");
             }
         }
     }
