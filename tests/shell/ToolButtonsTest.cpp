@@ -1,25 +1,33 @@
 // The tool programs from the main window and its start page, with a stand-in tool in the program
 // folder: the converter button, a tool asking to go back to the start page, the sound extraction
 // of a music item (its sound written first, an existing file kept), and a start-page tile.
+#include "ClassicStartPage.h"
 #include "EditingWindow.h"
 #include "ToolFolder.h"
 
 #include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/MemIniFile.h"
+#include "core/PathNames.h"
 #include "core/ProductInfo.h"
+#include "project/SetProjectSaveDirFrm.h"
 #include "shell/LanguageFiles.h"
 #include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
 #include "startpage/PageParts.h"
+#include "startpage/StartGuideFrm.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/ThreadRunSubFunction.h"
+#include "startpage/ToolCommands.h"
 #include "startpage/ToolLauncher.h"
 #include "support/OutputProbe.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <signal.h>
 
 namespace ToolButtonsTest_cpp {
 
@@ -48,6 +56,28 @@ TEST_F(ToolButtons, ConverterButtonRunsTheToolAndTheEditorComesBack) {
     tool.releaseTool();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy() && w->isVisible(); }, 10000));
     EXPECT_TRUE(w->isEditing());
+}
+
+// The program ends while a tool's window is up: the tool is ended with the window, and its end
+// does not reach back into the window being destroyed.
+TEST_F(ToolButtons, EndingTheProgramWhileAToolRunsEndsTheTool) {
+    ToolFolder tool(QStringLiteral("brennick"));
+    const QString pidFile = tool.dir.filePath(QStringLiteral("pid"));
+    tool.set("FAKE_TOOL_PID", pidFile.toUtf8());
+    w->toolLauncher()->SetProgramDir(tool.dir.path());
+    QTest::mouseClick(w->btnVideoConvert, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible() && QFileInfo(pidFile).size() > 0; }, 10000));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().toLongLong());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, 0), 0) << "the tool runs";
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+    w = nullptr;
+    // Ended and reaped: no such process remains.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(ToolButtons, AToolAskingForTheStartPageClosesTheProject) {
