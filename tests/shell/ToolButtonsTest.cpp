@@ -201,6 +201,72 @@ TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {
     delete w;
 }
 
+// The classic page's "Project save folder" changed and then its text-to-video tile: the tool is
+// told to save in the folder the page now shows, not the one the program started with.
+TEST(ToolTiles, TextToVideoFromTheClassicPageUsesTheFolderJustChosen) {
+    EnsureTestApp();
+    IsolatedUserFolders folders;
+    QTemporaryDir lang, chosen;
+    g_strLangFile.clear();
+    g_strSaveDir.clear();
+    ToolFolder tool(sp::ToolExecutable(sp::kToolText2Video));
+    int step = 0;
+    QString savedIn;
+    TfrmMain* w = nullptr;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dlg = qobject_cast<TfrmSetProjectSaveDir*>(modal); dlg && dlg->isVisible()) {
+            dlg->edSaveDir->setText(chosen.path());
+            dlg->btnFrmCloseClick();
+            return;
+        }
+        if (step == 2 && !tool.args().isEmpty()) {
+            // The tool is up: its result file names where its project goes.
+            const QStringList args = tool.args();
+            for (const QFileInfo& f : QDir(GetTempWorkDir()).entryInfoList({"*_Result.ini"}, QDir::Files))
+                if (sp::EscapeToolPath(f.filePath()) == args.value(1))
+                    savedIn = sp::ReadToolResult(f.filePath(), QStringLiteral("SaveDir"));
+            ++step;
+            tool.releaseTool();
+            return;
+        }
+        auto* page = qobject_cast<TfrmStartGuide*>(modal);
+        if (!page || !page->isVisible() || !w)
+            return;
+        if (step == 0) {
+            ++step;
+            w->toolLauncher()->SetProgramDir(tool.dir.path());
+            // From the event loop, not from this tick: the folder window the click opens is
+            // answered by the next ticks.
+            QMetaObject::invokeMethod(
+                page,
+                [&step, page] {
+                    QTest::mouseClick(page->btnSetProjectSaveDir, Qt::LeftButton, {},
+                                      page->btnSetProjectSaveDir->rect().center());
+                    ++step;
+                    page->runTool(sp::kToolText2Video);
+                },
+                Qt::QueuedConnection);
+        } else if (step == 3) {
+            ++step;
+            page->ChooseNewProject(0);
+        }
+    });
+    answer.start();
+    w = new TfrmMain(QStringList());
+    g_strLangFile = editing::classicLanguage(lang.path());
+    CreateSatelliteWindows(w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 30000));
+    EXPECT_EQ(step, 4);
+    EXPECT_TRUE(savedIn.startsWith(AddTrailingSlash(chosen.path()))) << savedIn.toStdString();
+    EXPECT_EQ(AddTrailingSlash(g_strSaveDir), AddTrailingSlash(chosen.path()));
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+}
+
 namespace {
 
 // Runs the tabbed start page's screen-recorder tile with a stand-in tool that ends with exitEnv
