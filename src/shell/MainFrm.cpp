@@ -1,5 +1,6 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
+#include "startpage/ToolLauncher.h"
 
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
@@ -137,6 +138,13 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 }
 
 TfrmMain::~TfrmMain() {
+    // A tool still running is ended now, while this window is whole: its end must not call
+    // back into a window that is half gone (the launcher, our child, would otherwise end it
+    // from QObject's destructor and show or hide us).
+    if (m_toolLauncher) {
+        disconnect(m_toolLauncher, nullptr, this, nullptr);
+        m_toolLauncher->StopRun();
+    }
     FormDestroy();
     DeleteMaterialPreviews();
     delete m_playerPanel; // it answers for the bridge's player calls: it goes first

@@ -18,8 +18,10 @@
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
 
+#include "text/SubtitlePictures.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +75,10 @@ public:
         f->pnPlay_SingleMeterial = nullptr;
     }
     void DeleteWorkFolder() override {
+        // The text pictures being drawn are waited for first: a worker writing after the folder
+        // went would make it again, unmarked, and no later sweep would take it.
+        if (f->m_subtitlePictures)
+            f->m_subtitlePictures->Stop();
         // Only ever our own private folder under the temp folder, one the program can prove it made.
         if (IsOwnWorkFolder(g_strTempWorkDir, QDir::tempPath()))
             RemoveOwnWorkFolder(g_strTempWorkDir);

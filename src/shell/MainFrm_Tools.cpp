@@ -299,9 +299,12 @@ void TfrmMain::RunStartPageTool(TStartPage* page, int code, bool tabbed) {
         request.exe = sp::ToolExecutable(code);
         QString result;
         if (code == sp::kToolText2Video) {
-            result = sp::PrepareText2VideoResult(GetTempWorkDir(),
-                                                 g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir,
-                                                 GetConfigDir());
+            // The page may have changed the save folder; it reaches g_strSaveDir only when the
+            // page closes, and the tool's project belongs in the folder the user sees on it.
+            QString saveDir = page->context().saveDir;
+            if (saveDir.isEmpty())
+                saveDir = g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
+            result = sp::PrepareText2VideoResult(GetTempWorkDir(), saveDir, GetConfigDir());
             m_strText2VideoResultIni = result;
         }
         request.args = sp::StartPageToolArgs(code, languageCode(), g_strFileToConvert, result);

@@ -351,7 +351,6 @@ void TThreadApplyToAllSubtitle::run() {
         // The two pictures, rendered here by the one size rule of text pictures; the GUI thread
         // only swaps them in.
         const QRectF rect = tx::TextRectOf(change.text.rcPos);
-        QDir().mkpath(m_job.folder);
         auto drawAt = [&](QSize frame, bool big) -> QString {
             if (frame.isEmpty())
                 return QString();

@@ -135,6 +135,11 @@ void TSubtitlePictureJob::Clear() {
     ++m_generation;
 }
 
+void TSubtitlePictureJob::Stop() {
+    Clear();
+    stopWorkers();
+}
+
 void TSubtitlePictureJob::feed() {
     while (!m_workers.empty() && m_inFlight < kBatchesInFlight * kWorkers && !m_queue.empty()) {
         SubtitlePictureBatch batch;

@@ -79,6 +79,9 @@ public:
     void Add(const QList<TImageVideo*>& items, const TSubtitlePictureWorker::Sizes& sizes);
     // Forgets everything queued (the project is closing); batches in flight are dropped on arrival.
     void Clear();
+    // Forgets the queue and waits for the batches being drawn: once it returns no worker writes
+    // into the work folder, which may then go. A later Add starts new workers.
+    void Stop();
     int Pending() const { return int(m_queue.size()) + m_inFlight; }
     // The timeline's editor, which writes the pictures into the items' texts (and has the captions
     // made of them); without one the pictures that come back are thrown away.

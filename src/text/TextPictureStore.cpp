@@ -109,8 +109,10 @@ void TextPictureStore::Keep(const QByteArray& key, const QString& file) {
         return; // drawn twice at once by two workers: the first stays
     const QString kept = pathOf(key);
     QFile::remove(kept); // a name left by an earlier store over the same folder
-    // The work folder may have been emptied by a close and made again since.
-    if (!linkOrCopy(file, kept) && !(QDir().mkpath(m_folder) && linkOrCopy(file, kept)))
+    // The work folder may have been emptied by a close and made again since: the store's own
+    // folder is made again inside it, but a work folder that is gone stays gone (made anew here
+    // it would lack its mark, and no sweep would ever take it away).
+    if (!linkOrCopy(file, kept) && !(QDir().mkdir(m_folder) && linkOrCopy(file, kept)))
         return;
     m_order.push_front({key, bytes});
     m_entries.insert(key, m_order.begin());

@@ -115,6 +115,10 @@ struct EditingWindow : ::testing::Test {
     // A fixture's own settings of the window made, before it shows and starts its work.
     virtual void beforeShow() {}
     void TearDown() override {
+        if (!w) { // the test ended the window itself
+            answerer.reset();
+            return;
+        }
         for (QMenu* m : w->findChildren<QMenu*>())
             m->close();
         w->popFile_ExitAppClick(w->popFile_ExitApp);

@@ -3376,6 +3376,36 @@ TEST_F(TextProjects, AReopenDrawsOnlyWhatChanged) {
     EXPECT_EQ(store->Kept(), kept + 1);
 }
 
+// The program ends while the pictures of a project's texts are still being drawn: the drawing is
+// over before the work folder goes, so nothing is written afterwards and no folder of ours is left
+// in the temporary folder (one made again by a late picture would lack its mark, and no later
+// start would ever take it away).
+TEST_F(TextProjects, EndingWhileTextPicturesAreDrawnLeavesNoWorkFolder) {
+    QTemporaryDir tmp;
+    struct Restore {
+        QByteArray value = qgetenv("TMPDIR");
+        ~Restore() {
+            qputenv("TMPDIR", value);
+            g_strTempWorkDir.clear();
+        }
+    } restore;
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    g_strTempWorkDir.clear();
+    start();
+    const QString work = GetTempWorkDir();
+    ASSERT_TRUE(work.startsWith(tmp.path())) << work.toStdString();
+    ASSERT_TRUE(w->OpenProjectFile(project(QStringLiteral("Ending"), QStringLiteral("ending"))));
+    ASSERT_GT(w->SubtitlePictures()->Pending(), 0);
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    w = nullptr;
+    // Batches a worker handed back meanwhile come in now; they write nothing.
+    QCoreApplication::processEvents();
+    const QStringList left =
+        QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
 // An export asked for right after the open, while the pictures are still being drawn, has every
 // text: those without a picture yet are drawn at the export's frame size.
 TEST_F(TextProjects, AnExportRightAfterTheOpenHasEveryText) {

@@ -1,25 +1,33 @@
 // The tool programs from the main window and its start page, with a stand-in tool in the program
 // folder: the converter button, a tool asking to go back to the start page, the sound extraction
 // of a music item (its sound written first, an existing file kept), and a start-page tile.
+#include "ClassicStartPage.h"
 #include "EditingWindow.h"
 #include "ToolFolder.h"
 
 #include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/MemIniFile.h"
+#include "core/PathNames.h"
 #include "core/ProductInfo.h"
+#include "project/SetProjectSaveDirFrm.h"
 #include "shell/LanguageFiles.h"
 #include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
 #include "startpage/PageParts.h"
+#include "startpage/StartGuideFrm.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/ThreadRunSubFunction.h"
+#include "startpage/ToolCommands.h"
 #include "startpage/ToolLauncher.h"
 #include "support/OutputProbe.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <signal.h>
 
 namespace ToolButtonsTest_cpp {
 
@@ -48,6 +56,28 @@ TEST_F(ToolButtons, ConverterButtonRunsTheToolAndTheEditorComesBack) {
     tool.releaseTool();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy() && w->isVisible(); }, 10000));
     EXPECT_TRUE(w->isEditing());
+}
+
+// The program ends while a tool's window is up: the tool is ended with the window, and its end
+// does not reach back into the window being destroyed.
+TEST_F(ToolButtons, EndingTheProgramWhileAToolRunsEndsTheTool) {
+    ToolFolder tool(QStringLiteral("brennick"));
+    const QString pidFile = tool.dir.filePath(QStringLiteral("pid"));
+    tool.set("FAKE_TOOL_PID", pidFile.toUtf8());
+    w->toolLauncher()->SetProgramDir(tool.dir.path());
+    QTest::mouseClick(w->btnVideoConvert, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible() && QFileInfo(pidFile).size() > 0; }, 10000));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().toLongLong());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, 0), 0) << "the tool runs";
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+    w = nullptr;
+    // Ended and reaped: no such process remains.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(ToolButtons, AToolAskingForTheStartPageClosesTheProject) {
@@ -167,6 +197,72 @@ TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(tool.args(), QStringList({lang()}));
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+}
+
+// The classic page's "Project save folder" changed and then its text-to-video tile: the tool is
+// told to save in the folder the page now shows, not the one the program started with.
+TEST(ToolTiles, TextToVideoFromTheClassicPageUsesTheFolderJustChosen) {
+    EnsureTestApp();
+    IsolatedUserFolders folders;
+    QTemporaryDir lang, chosen;
+    g_strLangFile.clear();
+    g_strSaveDir.clear();
+    ToolFolder tool(sp::ToolExecutable(sp::kToolText2Video));
+    int step = 0;
+    QString savedIn;
+    TfrmMain* w = nullptr;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dlg = qobject_cast<TfrmSetProjectSaveDir*>(modal); dlg && dlg->isVisible()) {
+            dlg->edSaveDir->setText(chosen.path());
+            dlg->btnFrmCloseClick();
+            return;
+        }
+        if (step == 2 && !tool.args().isEmpty()) {
+            // The tool is up: its result file names where its project goes.
+            const QStringList args = tool.args();
+            for (const QFileInfo& f : QDir(GetTempWorkDir()).entryInfoList({"*_Result.ini"}, QDir::Files))
+                if (sp::EscapeToolPath(f.filePath()) == args.value(1))
+                    savedIn = sp::ReadToolResult(f.filePath(), QStringLiteral("SaveDir"));
+            ++step;
+            tool.releaseTool();
+            return;
+        }
+        auto* page = qobject_cast<TfrmStartGuide*>(modal);
+        if (!page || !page->isVisible() || !w)
+            return;
+        if (step == 0) {
+            ++step;
+            w->toolLauncher()->SetProgramDir(tool.dir.path());
+            // From the event loop, not from this tick: the folder window the click opens is
+            // answered by the next ticks.
+            QMetaObject::invokeMethod(
+                page,
+                [&step, page] {
+                    QTest::mouseClick(page->btnSetProjectSaveDir, Qt::LeftButton, {},
+                                      page->btnSetProjectSaveDir->rect().center());
+                    ++step;
+                    page->runTool(sp::kToolText2Video);
+                },
+                Qt::QueuedConnection);
+        } else if (step == 3) {
+            ++step;
+            page->ChooseNewProject(0);
+        }
+    });
+    answer.start();
+    w = new TfrmMain(QStringList());
+    g_strLangFile = editing::classicLanguage(lang.path());
+    CreateSatelliteWindows(w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 30000));
+    EXPECT_EQ(step, 4);
+    EXPECT_TRUE(savedIn.startsWith(AddTrailingSlash(chosen.path()))) << savedIn.toStdString();
+    EXPECT_EQ(AddTrailingSlash(g_strSaveDir), AddTrailingSlash(chosen.path()));
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
 }

@@ -103,6 +103,21 @@ TEST(TextPictureStore, APictureTakenIsANameOfItsOwnAndOutlivesTheStoresName) {
     EXPECT_EQ(store.Count(), 1);
 }
 
+// The work folder holding the store went (the program is closing): a picture kept afterwards does
+// not make it again, which would leave a folder no one removes.
+TEST(TextPictureStore, AWorkFolderThatWentIsNotMadeAgain) {
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    tx::TextPictureStore store(work + QStringLiteral("/TextPictures"));
+    const QString picture = writePicture(dir.filePath(QStringLiteral("p.png")), 30, qRgb(10, 200, 10));
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    store.Keep(tx::TextPictureStore::Key(sampleText(QStringLiteral("b")), QString(), QSize(640, 360)),
+               picture);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(work));
+}
+
 TEST(TextPictureStore, PastItsBoundsThePicturesAskedForLeastRecentlyGo) {
     QTemporaryDir dir;
     // Room for three pictures by count.
