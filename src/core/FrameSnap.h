@@ -14,3 +14,6 @@ int64_t SnapToFrame(int64_t t, double fps, int64_t total);
 int64_t SnapToProjectFrame(int64_t t, int64_t total);
 // A length as whole frames of the project's grid, at least one (a step of the play head).
 int64_t ProjectFramesLength(int64_t length);
+// A step of the play head by one frame at whatever rate the project has: ProjectFramesLength
+// takes it, as any length under half a frame, to exactly one frame.
+inline constexpr int64_t kOneFrameStep = 1;

@@ -1,6 +1,7 @@
 #include "player/PlayerPanel.h"
 
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/TimeText.h"
 #include "engine/InContextPreview.h"
@@ -678,10 +679,10 @@ void TPlayerPanel::createViewMenu() {
     });
     popView_RestoreFullScreen->setEnabled(false);
     m_popView->addSeparator();
-    popView_BackFrame =
-        add("popView_BackFrame", tr("Previous frame"), [this] { m_transport.SetFastForward(1, 50000); });
+    popView_BackFrame = add("popView_BackFrame", tr("Previous frame"),
+                            [this] { m_transport.SetFastForward(1, kOneFrameStep); });
     popView_NextFrame =
-        add("popView_NextFrame", tr("Next frame"), [this] { m_transport.SetFastForward(0, 50000); });
+        add("popView_NextFrame", tr("Next frame"), [this] { m_transport.SetFastForward(0, kOneFrameStep); });
     popView_BackSecond =
         add("popView_BackSecond", tr("Back one second"), [this] { m_transport.SetFastForward(1, 1000000); });
     popView_NextSecond = add("popView_NextSecond", tr("Forward one second"),

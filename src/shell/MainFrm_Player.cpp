@@ -5,6 +5,7 @@
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
+#include "core/FrameSnap.h"
 #include "core/IniRead.h"
 #include "engine/EngineBridge.h"
 #include "engine/InContextPreview.h"
@@ -62,8 +63,8 @@ void TfrmMain::createPlayerPanel() {
     SetShortcutCommand(Command::Stop, [t] { t->btnStopClick(); });
     SetShortcutCommand(Command::BackSecond, [t] { t->SetFastForward(1, 1000000); });
     SetShortcutCommand(Command::ForwardSecond, [t] { t->SetFastForward(0, 1000000); });
-    SetShortcutCommand(Command::BackStep, [t] { t->SetFastForward(1, 50000); });
-    SetShortcutCommand(Command::ForwardStep, [t] { t->SetFastForward(0, 50000); });
+    SetShortcutCommand(Command::BackStep, [t] { t->SetFastForward(1, kOneFrameStep); });
+    SetShortcutCommand(Command::ForwardStep, [t] { t->SetFastForward(0, kOneFrameStep); });
     SetShortcutCommand(Command::PreEditPos, [t] { t->SearchPreEditPos(); });
     SetShortcutCommand(Command::NextEditPos, [t] { t->SearchNextEditPos(); });
     SetShortcutCommand(Command::TimelineHome, [t] { t->JumpTo(0); });

@@ -3,6 +3,7 @@
 #include "shell/KeyRouting.h"
 #include "shell/MainFrm.h"
 
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
@@ -193,10 +194,10 @@ void TfrmMain::runShortcut(keys::Command command) {
         seekBy(1000000);
         return;
     case Command::BackStep:
-        seekBy(-50000);
+        seekBy(-ProjectFramesLength(kOneFrameStep));
         return;
     case Command::ForwardStep:
-        seekBy(50000);
+        seekBy(ProjectFramesLength(kOneFrameStep));
         return;
     case Command::Play:
         if (tp)

@@ -1,5 +1,7 @@
 #include "timeline/EditMath.h"
 
+#include "core/FrameSnap.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -62,6 +64,30 @@ TrimResult trimTimes(const TrimInput& in) {
         d = in.leftEdge ? std::min(d, in.end - std::max<int64_t>(0, in.minStart))
                         : (in.maxEnd == INT64_MAX ? d : std::min(d, in.maxEnd - in.start));
     d = std::max<int64_t>(d, 1);
+    if (in.fps > 0) {
+        // The moved edge goes to the nearest frame of the project's grid, so the player, the
+        // clips rippling after it and the export agree on it; one frame back towards the held
+        // edge where the nearest would pass the source or a neighbour.
+        const bool back = in.leftEdge && !in.keepStart; // the start moves, the end is held
+        const int64_t held = back ? in.end : in.start;
+        int64_t most = INT64_MAX;
+        if (in.hasSource)
+            most = in.leftEdge ? unscaled(in.endCut) : unscaled(in.total - in.startCut);
+        if (!in.keepStart)
+            most = std::min(most, back ? in.end - std::max<int64_t>(0, in.minStart)
+                                       : (in.maxEnd == INT64_MAX ? most : in.maxEnd - in.start));
+        const int64_t frame = std::llround(1e6 / in.fps);
+        auto edgeAt = [&](int64_t len) { return back ? held - len : held + len; };
+        auto snap = [&](int64_t t) { return SnapToFrame(t, in.fps, -1); };
+        int64_t e = snap(edgeAt(d));
+        auto lenOf = [&](int64_t edge) { return back ? held - edge : edge - held; };
+        if (lenOf(e) > most)
+            e = snap(edgeAt(lenOf(e) - frame));
+        if (lenOf(e) < kShortestItem && lenOf(e) + frame <= most)
+            e = snap(edgeAt(lenOf(e) + frame));
+        if (lenOf(e) > 0 && lenOf(e) <= most && (!back || e >= 0))
+            d = lenOf(e);
+    }
     if (in.leftEdge) {
         if (in.hasSource) {
             r.startCut = in.endCut - scaled(d);

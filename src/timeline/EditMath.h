@@ -44,6 +44,7 @@ struct TrimInput {
     int64_t newEdge = 0;              // where the dragged edge is taken to
     int64_t minStart = 0;             // the previous neighbour's end (0 without)
     int64_t maxEnd = INT64_MAX;       // the next neighbour's start
+    double fps = 0;                   // the moved edge lands on this frame grid (0: anywhere)
 };
 struct TrimResult {
     int64_t start = 0, end = 0, startCut = 0, endCut = 0;

@@ -137,6 +137,7 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
                    row->nType != Material_TYPE_ANIMATION;
     in.keepStart = onMain;
     in.newEdge = nEdgeTime;
+    in.fps = g_fProjectFps;
     if (!onMain)
         for (const TImageVideo* o : *row->lstItem) {
             if (o == item)
@@ -171,7 +172,8 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
         repackMain();
         followMainClips(followers, {});
     }
-    g_nSeekTime = bLeftEdge ? r.start : r.end;
+    // The play head waits at the moved edge, on the frame grid even where the edge could not be.
+    g_nSeekTime = SnapToProjectFrame(bLeftEdge ? r.start : r.end, -1);
     txn.commit();
     finish(row);
     return true;

@@ -430,11 +430,23 @@ void TTimelineView::childRelease(const ItemDrag& d) {
     } else {
         end = xToTime(x + d.ghost.width(), m_fTimeRatio);
     }
+    // The moved edges land on the project's frame grid (the item's times count from its clip).
+    const int64_t base = clip->VideoItemInfo().nStartTimeLine;
+    if (d.mode != ItemDrag::TrimRight) {
+        const int64_t len = end - start;
+        start = std::max<int64_t>(0, SnapToProjectFrame(base + start, -1) - base);
+        if (d.mode == ItemDrag::Move)
+            end = start + len;
+    }
+    if (d.mode == ItemDrag::TrimRight)
+        end = SnapToProjectFrame(base + end, -1) - base;
     if (m_editor.SetScaleTime(item, start, std::max(kShortestItem, end - start))) {
         // The preview shows the zoom item's start, or the trimmed edge.
-        g_nSeekTime = clip->VideoItemInfo().nStartTimeLine + (d.mode == ItemDrag::TrimRight
-                                                                  ? item->VideoItemInfo().nEndTimeLine
-                                                                  : item->VideoItemInfo().nStartTimeLine);
+        g_nSeekTime =
+            SnapToProjectFrame(clip->VideoItemInfo().nStartTimeLine +
+                                   (d.mode == ItemDrag::TrimRight ? item->VideoItemInfo().nEndTimeLine
+                                                                  : item->VideoItemInfo().nStartTimeLine),
+                               -1);
         SetBtnSlipPos(g_nSeekTime, true, true);
     }
 }

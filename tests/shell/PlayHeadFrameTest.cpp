@@ -3,6 +3,7 @@
 // first packet is decoded before it is shown) and each picture tells its own frame number, so a
 // frame shown a little late cannot pass for the right one.
 #include "clipedit/ClipEditPanel.h"
+#include "core/DataPaths.h"
 #include "core/FrameSnap.h"
 #include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
@@ -11,16 +12,20 @@
 #include "shell/NeighbourServices.h"
 #include "support/MediaFixtures.h"
 #include "support/PlayerFrames.h"
+#include "support/TimelineDrop.h"
 #include "timeline/TimeScale.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 
 namespace PlayHeadFrameTest_cpp {
 
@@ -307,8 +312,9 @@ constexpr int kClipFps = 25, kProjectFps = 30;
 struct FrameGridPlayHead : EditingWindow {
     PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
     int shownIndex() const { return vetest::shownFrameIndex(player()->frame()); }
-    // The project file: the custom frame 1920 × 1080 at 30 frames a second, the index clip 0–4 s.
-    bool openThirtyFpsProject() {
+    // The project file: the custom frame 1920 × 1080 at 30 frames a second (or fps), the index
+    // clip 0–4 s.
+    bool openThirtyFpsProject(int fps = kProjectFps) {
         const QString media = QString::fromStdString(indexMedia().path);
         const QJsonObject clip{{"FilePath", media},
                                {"MaterialPath", media},
@@ -326,11 +332,11 @@ struct FrameGridPlayHead : EditingWindow {
                                {"EndCutTime", qint64(4 * S)},
                                {"MaterialType", 0}};
         QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400},      {"AspectRation", -1},
-                         {"CustomWidth", 1920},     {"CustomHeight", 1080}, {"CustomFrameRate", kProjectFps},
+                         {"CustomWidth", 1920},     {"CustomHeight", 1080}, {"CustomFrameRate", fps},
                          {"CustomVideoRate", 6000}};
         root["TimeLine"] =
             QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", QJsonArray{clip}}}};
-        const QString path = folders.path() + QStringLiteral("/thirty.pve");
+        const QString path = folders.path() + QStringLiteral("/grid%1.pve").arg(fps);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson()) <= 0)
             return false;
@@ -358,7 +364,23 @@ struct FrameGridPlayHead : EditingWindow {
         const QPoint global = view->viewport()->mapToGlobal(QPoint(xOf(t), 0));
         return QPoint(ruler->mapFromGlobal(global).x(), ruler->height() / 2);
     }
+    // A viewport x at or just after time t on the row whose time falls between two frames of
+    // the grid (a pixel is a few milliseconds: some fall on a frame).
+    QPoint offGrid(int64_t t, const TTimeLineItem* row, double fps) const {
+        QPoint p = at(t, row);
+        const auto timeOf = [&](int x) {
+            return tl::xToTime(x + view->horizontalScrollBar()->value(), view->TimeRatio());
+        };
+        while (SnapToFrame(timeOf(p.x()), fps, -1) == timeOf(p.x()))
+            p.rx() += 1;
+        return p;
+    }
 };
+
+// The time of frame k on a grid of fps frames a second, as the grid's own rounding gives it.
+int64_t frameTime(int64_t k, double fps) {
+    return SnapToFrame(std::llround(double(k) * 1e6 / fps), fps, -1);
+}
 
 } // namespace
 
@@ -445,6 +467,161 @@ TEST_F(FrameGridPlayHead, EveryWayThePlayHeadMovesLandsOnTheProjectsFrameGrid) {
     EXPECT_EQ(SnapToFrame(cut, kProjectFps, -1), cut) << "the cut at " << cut;
     EXPECT_EQ(main->lstItem->at(0)->VideoItemInfo().nEndTimeLine, cut);
     expectOnGridShowingItsFrame("split");
+}
+
+// Dragging either edge of an item on every kind of row that can be trimmed leaves both its ends
+// on the project's frame grid at each rate, and the play head parked at the trimmed edge with
+// them: on the main track every clip after the trimmed one moves with it and stays on the grid.
+// Each drag is let go at a pixel whose time falls between two frames.
+TEST_F(FrameGridPlayHead, EveryTrimmedEdgeLandsOnTheProjectsFrameGrid) {
+    ASSERT_TRUE(indexMedia().ok);
+    MessageBoxAnswerer answers; // a change left unsaved is saved when the next rate's project opens
+    const QString shader = ProgramDataDir() + QStringLiteral("Materials/Filter/cool/cool.frag");
+    ASSERT_TRUE(QFileInfo::exists(shader));
+    for (const int fps : {24, 25, 30, 60}) {
+        SCOPED_TRACE("project at " + std::to_string(fps) + " fps");
+        ASSERT_TRUE(openThirtyFpsProject(fps));
+        ASSERT_EQ(w->ProjectInfoPanel()->lbl_ProjectFPS->text(), QString::number(fps));
+        // A photo after the index clip on the main track; a picture in picture, a music and a
+        // filter item from 0 s on rows of their own.
+        g_nSeekTime = 4 * S;
+        TImageVideo* photo = add(fileTile(media().picture, 3 * S, false, true));
+        g_nSeekTime = 0;
+        TImageVideo* pip = add(fileTile(media().clip, 3 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+        TImageVideo* music = add(fileTile(media().tone, 3 * S, true, false));
+        tl::MaterialTile cool;
+        cool.FnType = Material_TYPE_FILTER;
+        cool.strMaterialPath = cool.FAddVideoInfo.strPath = shader;
+        cool.strMaterialType = QStringLiteral("shader");
+        cool.FstrDisplayText = QStringLiteral("Cool");
+        cool.FAddVideoInfo.nTotalTime = 3 * S;
+        TImageVideo* filter = add(cool);
+        const PTimeLineItem main = rowOf(Material_TYPE_VIDEO);
+        ASSERT_TRUE(main && photo && pip && music && filter);
+        ASSERT_EQ(photo->TimeLineItem(), main);
+        ASSERT_EQ(pip->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+        ASSERT_EQ(music->TimeLineItem()->nType, Material_TYPE_MUSIC);
+        ASSERT_EQ(filter->TimeLineItem()->nType, Material_TYPE_FILTER);
+        TImageVideo* clip = main->lstItem->at(0);
+        view->horizontalScrollBar()->setValue(0);
+
+        struct Drag {
+            const char* what;
+            TImageVideo* item;
+            bool left;  // the left edge (else the right)
+            int64_t to; // about where it is let go
+        };
+        const Drag drags[] = {
+            {"main clip's right edge, shortened", clip, false, 1372549},
+            {"main clip's left edge, shortened", clip, true, 531863},
+            {"photo's right edge, lengthened", photo, false, 0},
+            {"picture in picture's right edge", pip, false, 2230000},
+            {"picture in picture's left edge", pip, true, 610000},
+            {"music's right edge", music, false, 2170000},
+            {"music's left edge", music, true, 440000},
+            {"filter's right edge", filter, false, 2290000},
+            {"filter's left edge", filter, true, 670000},
+        };
+        for (const Drag& d : drags) {
+            SCOPED_TRACE(d.what);
+            ASSERT_TRUE(view->rows().IsVideoInTimeLine(d.item));
+            const TVideoItem before = d.item->VideoItemInfo();
+            const PTimeLineItem row = d.item->TimeLineItem();
+            editor().UnSelectedVideoTimeLineItem(nullptr);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              at((before.nStartTimeLine + before.nEndTimeLine) / 2, row)); // selected
+            const int64_t to = d.to > 0 ? d.to : before.nEndTimeLine + 2345678;
+            const QPoint edge = d.left ? at(before.nStartTimeLine, row) + QPoint(2, 0)
+                                       : at(before.nEndTimeLine, row) - QPoint(2, 0);
+            const QPoint drop = offGrid(to, row, fps) + (d.left ? QPoint(2, 0) : QPoint(-2, 0));
+            vetest::dragOnTimeline(view, edge, drop);
+            const TVideoItem& after = d.item->VideoItemInfo();
+            ASSERT_NE(after.nEndTimeLine - after.nStartTimeLine, before.nEndTimeLine - before.nStartTimeLine)
+                << "the drag trimmed nothing";
+            EXPECT_EQ(SnapToFrame(after.nStartTimeLine, fps, -1), after.nStartTimeLine) << "the start";
+            EXPECT_EQ(SnapToFrame(after.nEndTimeLine, fps, -1), after.nEndTimeLine) << "the end";
+            // Near the drop: a frame, the pixels the press and drop stand off the edge, and the
+            // eight pixels within which an edge snaps to another item's edge or the play head.
+            EXPECT_LE(
+                std::llabs((d.left && row != main ? after.nStartTimeLine : after.nEndTimeLine) -
+                           (row == main && d.left ? before.nEndTimeLine - (to - before.nStartTimeLine) : to)),
+                int64_t(1e6 / fps) + int64_t(view->TimeRatio() * 1000 * (4 + 8 + 1)))
+                << "the edge near the drop";
+            EXPECT_EQ(SnapToFrame(g_nSeekTime, fps, -1), g_nSeekTime) << "the play head at " << g_nSeekTime;
+            EXPECT_EQ(g_nSeekTime, d.left ? after.nStartTimeLine : after.nEndTimeLine)
+                << "the play head parked at the trimmed edge";
+            for (const TImageVideo* c : *main->lstItem) {
+                EXPECT_EQ(SnapToFrame(c->VideoItemInfo().nStartTimeLine, fps, -1),
+                          c->VideoItemInfo().nStartTimeLine);
+                EXPECT_EQ(SnapToFrame(c->VideoItemInfo().nEndTimeLine, fps, -1),
+                          c->VideoItemInfo().nEndTimeLine);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player()->frameTime() == g_nSeekTime; }, 5000))
+                << "the player shows " << player()->frameTime() << " for the play head at " << g_nSeekTime;
+        }
+        EXPECT_EQ(SnapToFrame(g_nTotalTime, fps, -1), g_nTotalTime) << "the project's length";
+    }
+}
+
+// View › Next frame and Previous frame, their keys (→ / ←) and the player's own commands move the
+// play head by exactly one frame of the project's grid at every rate (a fixed twentieth of a second
+// went two frames at 30 and 60 fps).
+TEST_F(FrameGridPlayHead, NextAndPreviousFrameMoveOneProjectFrameAtEveryRate) {
+    ASSERT_TRUE(indexMedia().ok);
+    MessageBoxAnswerer answers;
+    // The title bar's View word opens the player's menu; the menu bar's View items run the
+    // window's commands.
+    QMenu* viewMenu = w->m_playerPanel->popView();
+    ASSERT_TRUE(viewMenu);
+    const auto fromViewWord = [&](QAction* a) {
+        return [this, viewMenu, a] {
+            QTest::mouseClick(w->lblMenu_View, Qt::LeftButton, {}, w->lblMenu_View->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return viewMenu->isVisible(); }, 3000));
+            ASSERT_TRUE(a && a->isEnabled());
+            QTest::mouseClick(viewMenu, Qt::LeftButton, {}, viewMenu->actionGeometry(a).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !viewMenu->isVisible(); }, 3000));
+        };
+    };
+    struct Way {
+        const char* what;
+        std::function<void()> next, back;
+    };
+    const Way ways[] = {
+        {"arrow keys", [&] { QTest::keyClick(w->sbOption, Qt::Key_Right); },
+         [&] { QTest::keyClick(w->sbOption, Qt::Key_Left); }},
+        {"the View word's menu", fromViewWord(w->m_playerPanel->popView_NextFrame),
+         fromViewWord(w->m_playerPanel->popView_BackFrame)},
+        {"the menu bar's View items", [&] { w->OnMenuCommand(menus::Command::NextFrame); },
+         [&] { w->OnMenuCommand(menus::Command::BackFrame); }},
+    };
+    for (const int fps : {24, 25, 30, 60}) {
+        SCOPED_TRACE("project at " + std::to_string(fps) + " fps");
+        ASSERT_TRUE(openThirtyFpsProject(fps));
+        ASSERT_EQ(w->ProjectInfoPanel()->lbl_ProjectFPS->text(), QString::number(fps));
+        vp::PreviewTransport& transport = w->m_playerPanel->transport();
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            ASSERT_TRUE(activateAndWait(w)); // the keys go to the main window in front
+            ASSERT_FALSE(w->ClipEditPanel()->IsInEditStatus());
+            ASSERT_EQ(g_SelectVideoTimeLineItem, nullptr);
+            if (&way == &ways[0])
+                ASSERT_EQ(QApplication::activeWindow(), w)
+                    << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                     : "none");
+            const int64_t k = 37;
+            transport.SeekToTime(frameTime(k, fps), true);
+            ASSERT_EQ(g_nSeekTime, frameTime(k, fps));
+            for (int i = 1; i <= 3; ++i) {
+                way.next();
+                ASSERT_EQ(g_nSeekTime, frameTime(k + i, fps)) << "after " << i << " steps forward";
+            }
+            for (int i = 1; i <= 4; ++i) {
+                way.back();
+                ASSERT_EQ(g_nSeekTime, frameTime(k + 3 - i, fps)) << "after " << i << " steps back";
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player()->frameTime() == g_nSeekTime; }, 5000));
+        }
+    }
 }
 
 } // namespace PlayHeadFrameTest_cpp

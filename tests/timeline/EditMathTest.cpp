@@ -1,7 +1,11 @@
 #include "timeline/EditMath.h"
 
+#include "core/FrameSnap.h"
+
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace EditMathTest_cpp {
 
@@ -80,6 +84,93 @@ TEST(TrimMaths, SourceSpeedNeighboursAndShortestLength) {
         EXPECT_EQ(r.startCut, c.out.startCut) << c.what;
         EXPECT_EQ(r.endCut, c.out.endCut) << c.what;
     }
+}
+
+// With a frame rate the moved edge lands on that grid (the one SnapToFrame defines), at the
+// nearest frame, or one frame back towards the held edge where the nearest passes the source's
+// end or a neighbour; the held edge stays where it was.
+TEST(TrimMaths, TheMovedEdgeLandsOnTheFrameGrid) {
+    // The held edges on the grid (10 s and 14 s are not frames of 29.97).
+    auto in = [](bool left, int64_t edge, double fps) {
+        TrimInput t;
+        t.leftEdge = left;
+        t.start = SnapToFrame(10'000'000, fps, -1);
+        t.end = SnapToFrame(14'000'000, fps, -1);
+        t.startCut = 2'000'000;
+        t.endCut = 6'000'000;
+        t.total = 8'000'000;
+        t.hasSource = true;
+        t.newEdge = edge;
+        t.fps = fps;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        TrimInput in;
+        int64_t want; // the moved edge
+    };
+    std::vector<Case> cases;
+    for (const double fps : {24.0, 25.0, 30.0, 60.0, 29.97}) {
+        TrimInput photo = in(false, 18'995'098, fps);
+        photo.hasSource = false;
+        photo.keepStart = true;
+        TrimInput mainLeft = in(true, 10'531'863, fps); // the main track keeps the start: the end moves
+        mainLeft.keepStart = true;
+        TrimInput pastSource = in(false, 20'000'000, fps);
+        pastSource.total = 8'030'000; // the source ends 30 ms after a frame of 30
+        TrimInput neighbourLeft = in(true, 5'000'000, fps);
+        neighbourLeft.minStart = 9'012'345;
+        TrimInput neighbourRight = in(false, 20'000'000, fps);
+        neighbourRight.maxEnd = 15'987'654;
+        const int64_t step = std::llround(1e6 / fps);
+        const int64_t n = SnapToFrame(16'030'000, fps, -1);
+        cases.push_back({"right, shortened", in(false, 11'372'549, fps), SnapToFrame(11'372'549, fps, -1)});
+        cases.push_back({"photo lengthened", photo, SnapToFrame(18'995'098, fps, -1)});
+        cases.push_back({"left", in(true, 10'868'137, fps), SnapToFrame(10'868'137, fps, -1)});
+        cases.push_back(
+            {"main track, left", mainLeft, SnapToFrame(mainLeft.start + mainLeft.end - 10'531'863, fps, -1)});
+        cases.push_back(
+            {"held by the source end", pastSource, n > 16'030'000 ? SnapToFrame(n - step, fps, -1) : n});
+        cases.push_back({"held by the left neighbour", neighbourLeft,
+                         SnapToFrame(9'012'345, fps, -1) < 9'012'345 ? SnapToFrame(9'012'345 + step, fps, -1)
+                                                                     : SnapToFrame(9'012'345, fps, -1)});
+        cases.push_back({"held by the right neighbour", neighbourRight,
+                         SnapToFrame(15'987'654, fps, -1) > 15'987'654
+                             ? SnapToFrame(15'987'654 - step, fps, -1)
+                             : SnapToFrame(15'987'654, fps, -1)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.in.fps));
+        const TrimResult r = trimTimes(c.in);
+        const bool startMoves = c.in.leftEdge && !c.in.keepStart;
+        EXPECT_EQ(startMoves ? r.start : r.end, c.want);
+        EXPECT_EQ(startMoves ? r.end : r.start, startMoves ? c.in.end : c.in.start) << "the held edge";
+        EXPECT_EQ(SnapToFrame(r.start, c.in.fps, -1), r.start);
+        EXPECT_EQ(SnapToFrame(r.end, c.in.fps, -1), r.end);
+        EXPECT_GE(r.startCut, 0);
+        if (c.in.hasSource)
+            EXPECT_LE(r.endCut, c.in.total);
+        EXPECT_EQ(r.endCut - r.startCut, r.end - r.start) << "the source used is the length at speed 1";
+    }
+}
+
+// A step of one frame is exactly one frame of the project's grid at any rate.
+TEST(TrimMaths, OneFrameStepIsOneFrameAtAnyRate) {
+    const float before = g_fProjectFps;
+    for (const float fps : {24.0f, 25.0f, 30.0f, 60.0f, 29.97f}) {
+        g_fProjectFps = fps;
+        for (const int64_t k : {0, 1, 37, 1799}) {
+            const int64_t t = SnapToProjectFrame(std::llround(double(k) * 1e6 / fps), -1);
+            EXPECT_EQ(SnapToProjectFrame(t + ProjectFramesLength(kOneFrameStep), -1),
+                      SnapToProjectFrame(std::llround(double(k + 1) * 1e6 / fps), -1))
+                << "frame " << k << " at " << fps;
+            if (k > 0)
+                EXPECT_EQ(SnapToProjectFrame(t - ProjectFramesLength(kOneFrameStep), -1),
+                          SnapToProjectFrame(std::llround(double(k - 1) * 1e6 / fps), -1))
+                    << "frame " << k << " at " << fps;
+        }
+    }
+    g_fProjectFps = before;
 }
 
 TEST(SwapRule, HalfANeighbourOfTravelPerSwap) {

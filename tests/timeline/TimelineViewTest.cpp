@@ -541,19 +541,22 @@ TEST_F(RowEditing, EdgesSnapWithinEightPixelsAndTrimsStopAtNeighbours) {
     drag(right, QPoint(target, right.y()));
     EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
               song->VideoItemInfo().nStartTimeLine + 3000000); // source limit
-    // A clip edge within 8 px of the play head snaps to it.
-    g_nSeekTime = 1500000;
+    // A clip edge within 8 px of the play head snaps to it: to its very time, a frame of the
+    // project's grid (25 a second) that lies inside a pixel.
+    g_nSeekTime = 1520000;
     view.SetBtnSlipPos(g_nSeekTime, false, false);
     const QPoint edge(song->Left() + song->Width() - 2 - view.horizontalScrollBar()->value(), at(song).y());
     const int playX = view.GetImgSlipLeft();
+    ASSERT_NE(xToTime(playX + view.horizontalScrollBar()->value(), view.TimeRatio()), g_nSeekTime)
+        << "the play head's time is not a whole pixel's";
     drag(edge, QPoint(playX + 5, edge.y()));
-    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
-              xToTime(playX + view.horizontalScrollBar()->value(), view.TimeRatio()));
+    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine, g_nSeekTime);
 }
 
 TEST_F(RowEditing, AnEdgeSnappedToAnotherItemsEdgeTakesItsExactTime) {
-    // A clip whose end lies inside a pixel, and music that runs on past it on a row of its own.
-    TImageVideo* clipC = addTile(0, 2012345, 10000000);
+    // A clip whose end lies inside a pixel (on a frame of the project's 25 a second: a trimmed
+    // edge lands on that grid), and music that runs on past it on a row of its own.
+    TImageVideo* clipC = addTile(0, 2040000, 10000000);
     TImageVideo* music = addTile(Material_TYPE_MUSIC, 5000000, 9000000, true);
     ASSERT_TRUE(clipC && music);
     view.RefreshImgTimeLine(g_nTotalTime, true);
