@@ -4,6 +4,7 @@
 // holds a Chinese character; the sample project goes by its English name in the title bar and the
 // information panel.
 #include "EditingWindow.h"
+#include "LanguageMenu.h"
 
 #include "clipedit/AudioEqualizerFrm.h"
 #include "clipedit/AudioPageRows.h"
@@ -88,13 +89,7 @@ QStringList chineseTexts(QWidget* window) {
 struct Words : EditingWindow {
     // The language chosen as the user does: ⋯ › Language › the entry.
     void chooseLanguage(const QString& name) {
-        bool found = false;
-        for (QAction* a : w->popShowMore_Pellan_Lang->actions())
-            if (a->data().toString() == name + ".ini") {
-                a->trigger();
-                found = true;
-            }
-        ASSERT_TRUE(found) << name.toStdString();
+        ASSERT_TRUE(chooseLanguageFromMenu(w, name)) << name.toStdString();
         ASSERT_TRUE(g_strLangFile.endsWith(name + ".ini"));
     }
     // Export, its Advanced settings opened from it, both read while shown and closed.

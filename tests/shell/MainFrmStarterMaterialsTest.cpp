@@ -1,5 +1,6 @@
 // Without a catalogue server, the main window's start-up puts our starter materials into the
 // catalogue cache and every kind's loader finds its tiles there.
+#include "LanguageMenu.h"
 #include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
@@ -248,15 +249,6 @@ TEST_F(MainFrmStarterMaterials, TheStarterTilesAreNamedInTheInterfacesLanguage) 
             EXPECT_TRUE(hasChinese(PickNameByLanguage("zh-TW", t.info.strNickNameListJson)));
             EXPECT_FALSE(hasChinese(t.info.strNickName)) << "the English name";
         }
-    auto chooseLanguage = [&](const QString& name) {
-        bool found = false;
-        for (QAction* a : w->popShowMore_Pellan_Lang->actions())
-            if (a->data().toString() == name + ".ini") {
-                a->trigger();
-                found = true;
-            }
-        ASSERT_TRUE(found) << name.toStdString();
-    };
     const struct {
         const char* tab;
         int kind;
@@ -278,7 +270,7 @@ TEST_F(MainFrmStarterMaterials, TheStarterTilesAreNamedInTheInterfacesLanguage) 
     for (const QString& language : {QStringLiteral("Chinese(Simplified)"), QStringLiteral("English"),
                                     QStringLiteral("Chinese(Simplified)")}) {
         SCOPED_TRACE(language.toStdString());
-        chooseLanguage(language);
+        ASSERT_TRUE(chooseLanguageFromMenu(w, language));
         const bool chinese = language.startsWith("Chinese");
         for (const auto& t : tabs) {
             SCOPED_TRACE(t.tab);

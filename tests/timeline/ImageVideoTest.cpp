@@ -401,6 +401,20 @@ public:
         return img;
     }
 };
+
+// A 2 s clip of a 64 x 48 picture laid on the row, 200 px wide.
+std::unique_ptr<TImageVideo> twoSecondClip(TTimeLineItem& row, double& ratio) {
+    auto clip = std::make_unique<TImageVideo>();
+    TVideoItem cv;
+    cv.nWidth = 64;
+    cv.nHeight = 48;
+    cv.nEndTimeLine = 2000000;
+    clip->RefreshVideoInfo(cv);
+    clip->SetTimeLineItem(&row);
+    clip->SetTimeRatio(&ratio);
+    clip->SetBounds(0, 0, 200, 59);
+    return clip;
+}
 } // namespace
 
 TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
@@ -445,15 +459,7 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0); // asked once only
 
     // A clip's first frame comes from the engine, on a later turn, not while painting.
-    auto clip = std::make_unique<TImageVideo>();
-    TVideoItem cv;
-    cv.nWidth = 64;
-    cv.nHeight = 48;
-    cv.nEndTimeLine = 2000000;
-    clip->RefreshVideoInfo(cv);
-    clip->SetTimeLineItem(&row);
-    clip->SetTimeRatio(&ratio);
-    clip->SetBounds(0, 0, 200, 59);
+    auto clip = twoSecondClip(row, ratio);
     clip->ReGetPreviewImg(false);
     clip->Paint(p, QRect(0, 0, 400, 80));
     EXPECT_EQ(engine.thumbnails.load(), 0);
@@ -494,15 +500,7 @@ TEST(ItemPictures, AClipsFirstFrameIsTakenOffTheWindowsThread) {
     TTimeLineItem row;
     row.nType = Material_TYPE_VIDEO;
     row.nHeight = 60;
-    auto clip = std::make_unique<TImageVideo>();
-    TVideoItem cv;
-    cv.nWidth = 64;
-    cv.nHeight = 48;
-    cv.nEndTimeLine = 2000000;
-    clip->RefreshVideoInfo(cv);
-    clip->SetTimeLineItem(&row);
-    clip->SetTimeRatio(&ratio);
-    clip->SetBounds(0, 0, 200, 59);
+    auto clip = twoSecondClip(row, ratio);
     int arrived = 0;
     QObject scope;
     QObject::connect(&tl::ThumbnailLoader::instance(), &tl::ThumbnailLoader::arrived, &scope,
