@@ -49,6 +49,7 @@ TrimResult trimTimes(const TrimInput& in) {
     auto scaled = [&](int64_t d) { return int64_t(std::llround(double(d) * s)); };
     auto unscaled = [&](int64_t t) { return int64_t(std::llround(double(t) / s)); };
     TrimResult r{in.start, in.end, in.startCut, in.endCut};
+    const bool capped = in.hasSource && !in.uncapped;
     // The new length from where the edge was taken; off the main row the neighbour on
     // that side (or time 0) holds the edge.
     int64_t d = 0;
@@ -57,7 +58,7 @@ TrimResult trimTimes(const TrimInput& in) {
     else
         d = (in.keepStart ? in.newEdge : std::min(in.newEdge, in.maxEnd)) - in.start;
     d = std::max(d, kShortestItem);
-    if (in.hasSource)
+    if (capped)
         d = std::min(d, in.leftEdge ? unscaled(in.endCut) : unscaled(in.total - in.startCut));
     // The shortest length never pushes an edge over a neighbour.
     if (!in.keepStart)
@@ -71,7 +72,7 @@ TrimResult trimTimes(const TrimInput& in) {
         const bool back = in.leftEdge && !in.keepStart; // the start moves, the end is held
         const int64_t held = back ? in.end : in.start;
         int64_t most = INT64_MAX;
-        if (in.hasSource)
+        if (capped)
             most = in.leftEdge ? unscaled(in.endCut) : unscaled(in.total - in.startCut);
         if (!in.keepStart)
             most = std::min(most, back ? in.end - std::max<int64_t>(0, in.minStart)
@@ -102,7 +103,7 @@ TrimResult trimTimes(const TrimInput& in) {
         r.end = r.start + d;
     } else {
         r.endCut = in.startCut + scaled(d);
-        if (in.hasSource && r.endCut > in.total) {
+        if (capped && r.endCut > in.total) {
             r.endCut = in.total;
             r.startCut = std::max<int64_t>(0, r.endCut - scaled(d));
         }

@@ -39,7 +39,8 @@ struct TrimInput {
     int64_t startCut = 0, endCut = 0; // inside the source
     int64_t total = 0;                // source length
     double speed = 1;                 // fSpeed; not above 0 counts as 1
-    bool hasSource = false;           // the source length limits the trim
+    bool hasSource = false;           // a source with a length: a left trim moves the cut's start
+    bool uncapped = false;            // the source's length does not limit the trim (rows over the video)
     bool keepStart = false;           // main row: the clip keeps its start
     int64_t newEdge = 0;              // where the dragged edge is taken to
     int64_t minStart = 0;             // the previous neighbour's end (0 without)

@@ -133,8 +133,10 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     const TVideoItem& v = item->VideoItemInfo();
     TrimInput in = trimInputOf(item);
     in.leftEdge = bLeftEdge;
-    in.hasSource = item->HasSourceLength() && row->nType != Material_TYPE_PICTUREINVIDEO &&
-                   row->nType != Material_TYPE_ANIMATION;
+    // A clip over the video shows its source from the cut's start like any other, so a left trim
+    // moves that start; the source's length does not bound a trim on those rows.
+    in.hasSource = item->HasSourceLength();
+    in.uncapped = row->nType == Material_TYPE_PICTUREINVIDEO || row->nType == Material_TYPE_ANIMATION;
     in.keepStart = onMain;
     in.newEdge = nEdgeTime;
     in.fps = g_fProjectFps;

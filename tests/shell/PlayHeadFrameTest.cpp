@@ -540,6 +540,14 @@ TEST_F(FrameGridPlayHead, EveryTrimmedEdgeLandsOnTheProjectsFrameGrid) {
                 << "the drag trimmed nothing";
             EXPECT_EQ(SnapToFrame(after.nStartTimeLine, fps, -1), after.nStartTimeLine) << "the start";
             EXPECT_EQ(SnapToFrame(after.nEndTimeLine, fps, -1), after.nEndTimeLine) << "the end";
+            // What stays on the timeline shows the same moments of its source: a left edge moved
+            // over a clip moves its cut's start with it, on every row (the main row keeps its start).
+            if (d.item->HasSourceLength() && d.left && row != main) {
+                EXPECT_EQ(after.nStartCutTime - before.nStartCutTime,
+                          after.nStartTimeLine - before.nStartTimeLine)
+                    << "the cut's start follows the edge";
+                EXPECT_EQ(after.nEndCutTime, before.nEndCutTime) << "the cut's end stays";
+            }
             // Near the drop: a frame, the pixels the press and drop stand off the edge, and the
             // eight pixels within which an edge snaps to another item's edge or the play head.
             EXPECT_LE(

@@ -63,6 +63,12 @@ TEST(TrimMaths, SourceSpeedNeighboursAndShortestLength) {
     TrimInput tiny = in(false, 10'000'010);
     TrimInput mainRow = in(true, 11'000'000);
     mainRow.keepStart = true;
+    // A clip over the video: a left trim moves its cut's start as anywhere, and its source's
+    // length does not hold the right edge.
+    TrimInput overLeft = in(true, 11'000'000);
+    overLeft.uncapped = true;
+    TrimInput overRight = in(false, 20'000'000);
+    overRight.uncapped = true;
     const Case cases[] = {
         {"right, shorter", in(false, 13'000'000), {10'000'000, 13'000'000, 2'000'000, 5'000'000}},
         {"right, held by the source end",
@@ -76,6 +82,8 @@ TEST(TrimMaths, SourceSpeedNeighboursAndShortestLength) {
         {"right, held by the neighbour", blockedRight, {10'000'000, 15'000'000, 2'000'000, 7'000'000}},
         {"never shorter than 0.1 s", tiny, {10'000'000, 10'100'000, 2'000'000, 2'100'000}},
         {"main row keeps its start", mainRow, {10'000'000, 13'000'000, 3'000'000, 6'000'000}},
+        {"over the video, left", overLeft, {11'000'000, 14'000'000, 3'000'000, 6'000'000}},
+        {"over the video, right past the source", overRight, {10'000'000, 20'000'000, 2'000'000, 12'000'000}},
     };
     for (const Case& c : cases) {
         const TrimResult r = trimTimes(c.in);
