@@ -1,6 +1,5 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
-#include "startpage/ToolLauncher.h"
 
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
@@ -13,6 +12,7 @@
 #include "player/PlayerPanel.h"
 #include "project/ProjectSystemTexts.h"
 #include "shell/MainTimelineHost.h"
+#include "startpage/ToolLauncher.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"

@@ -15,13 +15,12 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
 #include "startpage/StartPage.h"
+#include "text/SubtitlePictures.h"
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
 
-#include "text/SubtitlePictures.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

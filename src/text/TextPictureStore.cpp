@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <unistd.h>
 
 namespace tx {
@@ -58,8 +59,9 @@ QByteArray TextPictureStore::Key(const TTextInfo& text, const QString& styleFile
             real(v);
         s << p.strText;
         // The font's name up to its end: what follows the terminator is not drawn.
+        const int kFontNameLength = int(std::size(p.szFontName));
         int n = 0;
-        while (n < 64 && p.szFontName[n] != 0)
+        while (n < kFontNameLength && p.szFontName[n] != 0)
             ++n;
         s << QString::fromUtf16(p.szFontName, n);
         s << p.nFontSize << p.clrText;

@@ -432,14 +432,14 @@ void TTimelineView::childRelease(const ItemDrag& d) {
     }
     // The moved edges land on the project's frame grid (the item's times count from its clip).
     const int64_t base = clip->VideoItemInfo().nStartTimeLine;
-    if (d.mode != ItemDrag::TrimRight) {
+    if (d.mode == ItemDrag::TrimRight) {
+        end = SnapToProjectFrame(base + end, -1) - base;
+    } else {
         const int64_t len = end - start;
         start = std::max<int64_t>(0, SnapToProjectFrame(base + start, -1) - base);
         if (d.mode == ItemDrag::Move)
             end = start + len;
     }
-    if (d.mode == ItemDrag::TrimRight)
-        end = SnapToProjectFrame(base + end, -1) - base;
     if (m_editor.SetScaleTime(item, start, std::max(kShortestItem, end - start))) {
         // The preview shows the zoom item's start, or the trimmed edge.
         g_nSeekTime =
