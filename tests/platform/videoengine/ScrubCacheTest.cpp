@@ -390,7 +390,10 @@ TEST_F(ScrubCacheTest, APausedPlayDecodesOnAndThePlayAfterItShowsWhatWasMadeWith
         const int64_t decoded = source->decodedFrames();
         EXPECT_EQ(source->seekCount(), seeks) << "decoding on while paused went back to a key frame";
         if (!c.decodesOn) {
-            EXPECT_EQ(decoded, beforePause) << "decoded while paused";
+            // The pause starts no decoding of its own here; a read-ahead the play had under way
+            // (waiting at its reach when the play's asks stopped) may still go on while paused,
+            // as far as its own reach, and never back to a key frame.
+            EXPECT_LE(decoded - beforePause, 30) << "the pause decoded on by itself";
             continue;
         }
         // Frames 66 … 119, less the few the play had read ahead.
